@@ -1,0 +1,215 @@
+#include "address_file.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "cp932.h"
+#include "file_io.h"
+
+namespace file_io {
+
+std::string Message(const char* name, std::string_view action, std::string_view reason) {
+  std::string text(name);
+  text += ' ';
+  text += action;
+  text += "（";
+  text += reason;
+  text += "）。";
+  return text;
+}
+
+}  // namespace file_io
+
+namespace AddressFile {
+namespace {
+
+// The labels the user knows the fields by, for messages.
+constexpr std::array<const char*, 4> kFieldLabels = {"名前", "郵便番号", "電話番号", "住所"};
+
+std::array<const std::string*, 4> Fields(const AddressRecord& r) {
+  return {&r.Name, &r.PostalCode, &r.Phone, &r.Address};
+}
+
+std::string EncodeField(const std::string& text, const char* label) {
+  cp932::Encoded encoded = cp932::Encode(text);
+  if (!encoded.valid_utf8) {
+    throw AddressFileError(std::string("「") + label + "」の文字列が正しくないため保存できません。");
+  }
+  if (text.find('"') != std::string::npos) {
+    throw AddressFileError(std::string("「") + label +
+                           "」に二重引用符 (\") があります。二重引用符は保存できません。");
+  }
+  if (!encoded.missing.empty()) {
+    std::string shown;
+    for (char32_t c : encoded.missing) {
+      shown += "「";
+      cp932::AppendUtf8(shown, c);
+      shown += "」";
+    }
+    throw AddressFileError(std::string("「") + label + "」の文字 " + shown +
+                           " は data.csv に保存できません（シフトJISにない文字です）。");
+  }
+  return std::move(encoded.bytes);
+}
+
+// Reads data.csv front to back through one fixed buffer, whatever the file's size.
+class Scanner {
+ public:
+  enum class Status { kOk, kEnd, kBad };
+
+  explicit Scanner(file_io::Reader& file) : file_(file), buffer_(new char[kBufferSize]) {}
+
+  std::uint64_t Offset() const { return base_ + pos_; }
+
+  bool AtEnd() { return pos_ == end_ && !Fill(); }
+
+  // Consumes c, or says why not.
+  Status Expect(char c) {
+    if (AtEnd()) return Status::kEnd;
+    if (buffer_[pos_] != c) return Status::kBad;
+    ++pos_;
+    return Status::kOk;
+  }
+
+  // Reads one quoted field. Its text goes to *value: a view into the buffer when the field
+  // lies in it, else the first `keep` bytes gathered in *spill. keep = 0 only skips the field.
+  Status Field(std::string_view* value, std::string* spill, size_t keep) {
+    if (const Status s = Expect('"'); s != Status::kOk) return s;
+    spill->clear();
+    bool spilled = false;
+    for (;;) {
+      const char* from = buffer_.get() + pos_;
+      const size_t left = end_ - pos_;
+      const auto* quote = static_cast<const char*>(std::memchr(from, '"', left));
+      const size_t len = quote != nullptr ? static_cast<size_t>(quote - from) : left;
+      if (quote != nullptr && !spilled) {
+        *value = std::string_view(from, keep == 0 ? 0 : len);
+        pos_ += len + 1;
+        return Status::kOk;
+      }
+      if (spill->size() < keep) spill->append(from, std::min(len, keep - spill->size()));
+      spilled = true;
+      pos_ += len;
+      if (quote != nullptr) {
+        ++pos_;
+        *value = *spill;
+        return Status::kOk;
+      }
+      if (!Fill()) return Status::kEnd;
+    }
+  }
+
+  // Moves to the first record start after `from`: a double quote right after a CR LF.
+  bool Resync(std::uint64_t from) {
+    Seek(from);
+    char before[2] = {0, 0};
+    for (;;) {
+      if (AtEnd()) return false;
+      const char c = buffer_[pos_];
+      if (c == '"' && before[0] == '\r' && before[1] == '\n') return true;
+      before[0] = before[1];
+      before[1] = c;
+      ++pos_;
+    }
+  }
+
+ private:
+  static constexpr size_t kBufferSize = 256 * 1024;
+
+  bool Fill() {
+    base_ += end_;
+    pos_ = end_ = 0;
+    end_ = file_.Read(buffer_.get(), kBufferSize);
+    return end_ != 0;
+  }
+
+  void Seek(std::uint64_t offset) {
+    if (offset >= base_ && offset <= base_ + end_) {
+      pos_ = static_cast<size_t>(offset - base_);
+      return;
+    }
+    file_.Seek(offset);
+    base_ = offset;
+    pos_ = end_ = 0;
+  }
+
+  file_io::Reader& file_;
+  std::unique_ptr<char[]> buffer_;
+  std::uint64_t base_ = 0;  // file offset of buffer_[0]
+  size_t pos_ = 0;
+  size_t end_ = 0;
+};
+
+// The raw bytes of the latest match, decoded only once the scan is over.
+struct RawRecord {
+  std::array<std::string, 4> fields;
+};
+
+// The last complete record whose name is wanted, as stored. Records that do not parse are
+// skipped up to the next record start; a cut-off tail is ignored.
+std::optional<RawRecord> ScanForLast(std::string_view wanted) {
+  file_io::Reader file;
+  if (!file.Open(kFileName)) return std::nullopt;
+  Scanner scan(file);
+
+  using Status = Scanner::Status;
+  std::optional<RawRecord> found;
+  RawRecord pending;
+  std::string spill;
+  for (;;) {
+    const std::uint64_t start = scan.Offset();
+    if (scan.AtEnd()) break;
+
+    std::string_view value;
+    Status s = scan.Field(&value, &spill, wanted.size() + 1);
+    const bool match = s == Status::kOk && cp932::SameText(value, wanted);
+    if (match) pending.fields[0].assign(value);
+    for (size_t i = 1; i < 4 && s == Status::kOk; ++i) {
+      s = scan.Expect(',');
+      if (s == Status::kOk) s = scan.Field(&value, &spill, match ? SIZE_MAX : 0);
+      if (s == Status::kOk && match) pending.fields[i].assign(value);
+    }
+    // A last record that lost its CR LF at the very end of the file is still whole.
+    if (s == Status::kOk) {
+      s = scan.Expect('\r');
+      if (s == Status::kOk) s = scan.Expect('\n');
+      if (s == Status::kEnd) s = Status::kOk;
+    }
+    if (s == Status::kOk) {
+      if (match) found = pending;
+    } else if (s == Status::kEnd || !scan.Resync(start + 1)) {
+      break;
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+void AppendRecord(const AddressRecord& record) {
+  std::string line;
+  const auto fields = Fields(record);
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i != 0) line += ',';
+    line += '"';
+    line += EncodeField(*fields[i], kFieldLabels[i]);
+    line += '"';
+  }
+  line += "\r\n";
+  file_io::Append(kFileName, line);
+}
+
+std::optional<AddressRecord> FindByName(std::string_view key) {
+  const cp932::Encoded encoded_key = cp932::Encode(key);
+  // No stored name can hold what the file cannot.
+  if (!encoded_key.valid_utf8 || !encoded_key.missing.empty()) return std::nullopt;
+
+  std::optional<RawRecord> found = ScanForLast(encoded_key.bytes);
+  if (!found) return std::nullopt;
+  return AddressRecord{cp932::Decode(found->fields[0]), cp932::Decode(found->fields[1]),
+                       cp932::Decode(found->fields[2]), cp932::Decode(found->fields[3])};
+}
+
+}  // namespace AddressFile

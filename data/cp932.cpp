@@ -1,0 +1,207 @@
+#include "cp932.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace cp932 {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool IsTrail(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+bool IsKana(unsigned char b) { return b >= 0xA1 && b <= 0xDF; }
+
+// Keyboards and input methods outside Windows type these for characters of code page 932;
+// saving them as those characters is what a Japanese Windows user expects.
+char32_t WindowsEquivalent(char32_t c) {
+  switch (c) {
+    case 0x301C: return 0xFF5E;  // 〜 as ～
+    case 0x2212: return 0xFF0D;  // − as －
+    case 0x2016: return 0x2225;  // ‖ as ∥
+    case 0x2014: return 0x2015;  // — as ―
+    case 0x00A2: return 0xFFE0;  // ¢ as ￠
+    case 0x00A3: return 0xFFE1;  // £ as ￡
+    case 0x00AC: return 0xFFE2;  // ¬ as ￢
+    case 0x00A5: return 0x005C;  // ¥ as the yen sign of the Japanese code page
+    case 0x203E: return 0x007E;  // ‾ likewise
+    default: return c;
+  }
+}
+
+// Reads one UTF-8 character, strictly: no overlong forms, surrogates or values past U+10FFFF.
+bool NextUtf8(std::string_view s, size_t& i, char32_t& c) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  size_t len;
+  char32_t min;
+  if (b0 < 0x80) {
+    c = b0;
+    ++i;
+    return true;
+  } else if (b0 >= 0xC2 && b0 <= 0xDF) {
+    len = 2, min = 0x80, c = b0 & 0x1F;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    len = 3, min = 0x800, c = b0 & 0x0F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    len = 4, min = 0x10000, c = b0 & 0x07;
+  } else {
+    return false;
+  }
+  if (s.size() - i < len) return false;
+  for (size_t k = 1; k < len; ++k) {
+    const auto b = static_cast<unsigned char>(s[i + k]);
+    if ((b & 0xC0) != 0x80) return false;
+    c = (c << 6) | (b & 0x3F);
+  }
+  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+  i += len;
+  return true;
+}
+
+// Where a character has several byte forms, the one the encoder writes. Only these lead
+// bytes hold forms that are not the encoder's own.
+constexpr std::array<unsigned char, 6> kAlternateLeads = {0x87, 0xED, 0xEE, 0xFA, 0xFB, 0xFC};
+
+class CanonicalForms {
+ public:
+  CanonicalForms() {
+    for (size_t l = 0; l < kAlternateLeads.size(); ++l) {
+      for (unsigned t = 0; t < 256; ++t) {
+        const uint16_t code = static_cast<uint16_t>(kAlternateLeads[l] << 8 | t);
+        uint16_t canonical = code;
+        const char pair[2] = {static_cast<char>(kAlternateLeads[l]), static_cast<char>(t)};
+        char32_t c;
+        std::string bytes;
+        if (IsTrail(static_cast<unsigned char>(t)) && platform::DecodeChar({pair, 2}, c) &&
+            platform::EncodeChar(c, bytes) && bytes.size() == 2) {
+          canonical = static_cast<uint16_t>(static_cast<unsigned char>(bytes[0]) << 8 |
+                                            static_cast<unsigned char>(bytes[1]));
+        }
+        table_[l * 256 + t] = canonical;
+      }
+    }
+  }
+
+  uint16_t Of(unsigned char lead, unsigned char trail) const {
+    const auto* it = std::find(kAlternateLeads.begin(), kAlternateLeads.end(), lead);
+    const uint16_t code = static_cast<uint16_t>(lead << 8 | trail);
+    if (it == kAlternateLeads.end()) return code;
+    return table_[static_cast<size_t>(it - kAlternateLeads.begin()) * 256 + trail];
+  }
+
+ private:
+  std::array<uint16_t, kAlternateLeads.size() * 256> table_{};
+};
+
+const CanonicalForms& Canonical() {
+  static const CanonicalForms forms;
+  return forms;
+}
+
+}  // namespace
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+Encoded Encode(std::string_view utf8) {
+  Encoded result;
+  result.bytes.reserve(utf8.size());
+  size_t i = 0;
+  while (i < utf8.size()) {
+    char32_t c;
+    if (!NextUtf8(utf8, i, c)) {
+      result.valid_utf8 = false;
+      ++i;
+      continue;
+    }
+    if (c < 0x80) {
+      result.bytes += static_cast<char>(c);
+      continue;
+    }
+    const char32_t target = WindowsEquivalent(c);
+    const size_t before = result.bytes.size();
+    char32_t back;
+    // The round trip guards against a platform that guesses a look-alike.
+    bool ok = platform::EncodeChar(target, result.bytes) &&
+              platform::DecodeChar(std::string_view(result.bytes).substr(before), back) &&
+              back == target;
+    if (!ok) {
+      result.bytes.resize(before);
+      if (std::find(result.missing.begin(), result.missing.end(), c) == result.missing.end()) {
+        result.missing.push_back(c);
+      }
+    }
+  }
+  return result;
+}
+
+std::string Decode(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 2);
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80) {
+      out += static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    size_t len = 0;
+    if (IsKana(b)) {
+      len = 1;
+    } else if (IsLead(b) && i + 1 < bytes.size() &&
+               IsTrail(static_cast<unsigned char>(bytes[i + 1]))) {
+      len = 2;
+    }
+    char32_t c;
+    if (len != 0 && platform::DecodeChar(bytes.substr(i, len), c)) {
+      AppendUtf8(out, c);
+      i += len;
+    } else {
+      AppendUtf8(out, kReplacement);
+      ++i;
+    }
+  }
+  return out;
+}
+
+bool SameText(std::string_view stored, std::string_view key) {
+  if (stored.size() != key.size()) return false;
+  if (std::memcmp(stored.data(), key.data(), key.size()) == 0) return true;
+  const CanonicalForms& canonical = Canonical();
+  size_t i = 0;
+  while (i < key.size()) {
+    const auto s0 = static_cast<unsigned char>(stored[i]);
+    const auto k0 = static_cast<unsigned char>(key[i]);
+    if (!IsLead(s0) || !IsLead(k0)) {
+      if (s0 != k0) return false;
+      ++i;
+      continue;
+    }
+    if (i + 1 >= key.size()) return false;
+    const auto s1 = static_cast<unsigned char>(stored[i + 1]);
+    const auto k1 = static_cast<unsigned char>(key[i + 1]);
+    if (canonical.Of(s0, s1) != canonical.Of(k0, k1)) return false;
+    i += 2;
+  }
+  return true;
+}
+
+}  // namespace cp932

@@ -1,0 +1,133 @@
+#ifndef _WIN32
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "address_file.h"
+#include "file_io.h"
+
+namespace file_io {
+namespace {
+
+std::string Reason(int err) {
+  switch (err) {
+    case ENOSPC: return "ディスクの空き容量がありません";
+#ifdef EDQUOT
+    case EDQUOT: return "ディスクの使用量が上限に達しています";
+#endif
+    case EFBIG: return "ファイルが大きすぎます";
+    case EACCES:
+    case EPERM: return "アクセスが拒否されました";
+    case EROFS: return "読み取り専用の場所です";
+    case EISDIR: return "同じ名前のフォルダーがあります";
+    case ENOENT: return "ファイルまたはフォルダーがありません";
+    case ENOTDIR: return "パスの途中がフォルダーではありません";
+    case EIO: return "入出力エラーが起きました";
+    case EMFILE:
+    case ENFILE: return "開いているファイルが多すぎます";
+    case ELOOP: return "リンクが循環しています";
+    case EAGAIN: return "ほかのプログラムが使用中です";
+    default: return std::strerror(err);
+  }
+}
+
+[[noreturn]] void Fail(const char* name, std::string_view action, int err) {
+  throw AddressFileError(Message(name, action, Reason(err)));
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+// How the file must be ended before a record goes after it.
+std::string_view MissingLineEnd(int fd, off_t size, const char* name) {
+  if (size == 0) return {};
+  char tail[2] = {0, 0};
+  const off_t from = size >= 2 ? size - 2 : 0;
+  const size_t want = static_cast<size_t>(size - from);
+  ssize_t got;
+  do {
+    got = ::pread(fd, tail + (2 - want), want, from);
+  } while (got < 0 && errno == EINTR);
+  if (got != static_cast<ssize_t>(want)) Fail(name, "を読み込めません", got < 0 ? errno : EIO);
+  if (tail[0] == '\r' && tail[1] == '\n') return {};
+  if (tail[1] == '\r') return "\n";
+  return "\r\n";
+}
+
+}  // namespace
+
+Reader::~Reader() {
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+}
+
+bool Reader::Open(const char* name) {
+  const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return false;
+    Fail(name, "を開けません", errno);
+  }
+  handle_ = fd;
+  return true;
+}
+
+size_t Reader::Read(char* buffer, size_t size) {
+  for (;;) {
+    const ssize_t got = ::read(static_cast<int>(handle_), buffer, size);
+    if (got >= 0) return static_cast<size_t>(got);
+    if (errno != EINTR) Fail(AddressFile::kFileName, "を読み込めません", errno);
+  }
+}
+
+void Reader::Seek(std::uint64_t offset) {
+  if (::lseek(static_cast<int>(handle_), static_cast<off_t>(offset), SEEK_SET) < 0) {
+    Fail(AddressFile::kFileName, "を読み込めません", errno);
+  }
+}
+
+void Append(const char* name, std::string_view record) {
+  Fd fd(::open(name, O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
+  if (fd.get() < 0) Fail(name, "を開けません", errno);
+  while (::flock(fd.get(), LOCK_EX) != 0) {
+    if (errno != EINTR) Fail(name, "を開けません", errno);
+  }
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0) Fail(name, "を開けません", errno);
+
+  std::string out(MissingLineEnd(fd.get(), st.st_size, name));
+  out += record;
+  size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t n = ::write(fd.get(), out.data() + done, out.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int err = n < 0 ? errno : ENOSPC;
+      // Half a record would break every record after it.
+      [[maybe_unused]] const int rolled_back = ::ftruncate(fd.get(), st.st_size);
+      Fail(name, "に書き込めません", err);
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd.release()) != 0) Fail(name, "に書き込めません", errno);
+}
+
+}  // namespace file_io
+
+#endif

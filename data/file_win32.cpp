@@ -1,0 +1,164 @@
+#ifdef _WIN32
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <string>
+
+#include "address_file.h"
+#include "file_io.h"
+
+namespace file_io {
+namespace {
+
+std::wstring Wide(const char* name) {
+  std::wstring out;
+  for (const char* p = name; *p != '\0'; ++p) out += static_cast<wchar_t>(*p);
+  return out;
+}
+
+// The system's own wording, in the user's language.
+std::string Reason(DWORD err) {
+  wchar_t* text = nullptr;
+  const DWORD len = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, err, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring wide = len != 0 ? std::wstring(text, len) : L"";
+  if (text != nullptr) LocalFree(text);
+  while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L'.' ||
+                           wide.back() == L'。' || wide.back() == L' ')) {
+    wide.pop_back();
+  }
+  if (wide.empty()) return "エラー " + std::to_string(err);
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                    nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
+                      nullptr, nullptr);
+  return out;
+}
+
+[[noreturn]] void Fail(const char* name, std::string_view action, DWORD err) {
+  throw AddressFileError(Message(name, action, Reason(err)));
+}
+
+class Handle {
+ public:
+  explicit Handle(HANDLE h) : h_(h) {}
+  ~Handle() {
+    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE get() const { return h_; }
+  HANDLE release() {
+    HANDLE h = h_;
+    h_ = INVALID_HANDLE_VALUE;
+    return h;
+  }
+
+ private:
+  HANDLE h_;
+};
+
+// Appenders lock one byte far past any real end, so that readers are never blocked.
+constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
+constexpr DWORD kLockOffsetLow = 0xFFFFFFFE;
+
+bool ReadAt(HANDLE h, std::uint64_t offset, char* buffer, DWORD size) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD got = 0;
+  return ReadFile(h, buffer, size, &got, &at) && got == size;
+}
+
+}  // namespace
+
+Reader::~Reader() {
+  if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+bool Reader::Open(const char* name) {
+  HANDLE h = CreateFileW(Wide(name).c_str(), GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD err = GetLastError();
+    if (err == ERROR_FILE_NOT_FOUND) return false;
+    Fail(name, "を開けません", err);
+  }
+  handle_ = reinterpret_cast<std::intptr_t>(h);
+  return true;
+}
+
+size_t Reader::Read(char* buffer, size_t size) {
+  DWORD got = 0;
+  const DWORD want = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+  if (!ReadFile(reinterpret_cast<HANDLE>(handle_), buffer, want, &got, nullptr)) {
+    Fail(AddressFile::kFileName, "を読み込めません", GetLastError());
+  }
+  return got;
+}
+
+void Reader::Seek(std::uint64_t offset) {
+  LARGE_INTEGER to;
+  to.QuadPart = static_cast<LONGLONG>(offset);
+  if (!SetFilePointerEx(reinterpret_cast<HANDLE>(handle_), to, nullptr, FILE_BEGIN)) {
+    Fail(AddressFile::kFileName, "を読み込めません", GetLastError());
+  }
+}
+
+void Append(const char* name, std::string_view record) {
+  Handle file(CreateFileW(Wide(name).c_str(), GENERIC_READ | GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file.get() == INVALID_HANDLE_VALUE) Fail(name, "を開けません", GetLastError());
+
+  OVERLAPPED lock_at{};
+  lock_at.Offset = kLockOffsetLow;
+  lock_at.OffsetHigh = kLockOffsetHigh;
+  if (!LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &lock_at)) {
+    Fail(name, "を開けません", GetLastError());
+  }
+
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file.get(), &size)) Fail(name, "を開けません", GetLastError());
+  const auto old_size = static_cast<std::uint64_t>(size.QuadPart);
+
+  std::string out;
+  if (old_size > 0) {
+    char tail[2] = {0, 0};
+    const DWORD want = old_size >= 2 ? 2 : 1;
+    if (!ReadAt(file.get(), old_size - want, tail + (2 - want), want)) {
+      Fail(name, "を読み込めません", GetLastError());
+    }
+    if (tail[1] == '\r') {
+      out = "\n";
+    } else if (!(tail[0] == '\r' && tail[1] == '\n')) {
+      out = "\r\n";
+    }
+  }
+  out += record;
+
+  OVERLAPPED at_end{};
+  at_end.Offset = static_cast<DWORD>(old_size);
+  at_end.OffsetHigh = static_cast<DWORD>(old_size >> 32);
+  DWORD written = 0;
+  const BOOL ok =
+      WriteFile(file.get(), out.data(), static_cast<DWORD>(out.size()), &written, &at_end);
+  if (!ok || written != out.size()) {
+    const DWORD err = ok ? ERROR_DISK_FULL : GetLastError();
+    // Half a record would break every record after it.
+    LARGE_INTEGER back;
+    back.QuadPart = static_cast<LONGLONG>(old_size);
+    if (SetFilePointerEx(file.get(), back, nullptr, FILE_BEGIN)) SetEndOfFile(file.get());
+    Fail(name, "に書き込めません", err);
+  }
+  UnlockFileEx(file.get(), 0, 1, 0, &lock_at);
+  if (!CloseHandle(file.release())) Fail(name, "に書き込めません", GetLastError());
+}
+
+}  // namespace file_io
+
+#endif

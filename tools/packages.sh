@@ -1,0 +1,4 @@
+# The Debian packages each task needs; sourced by the scripts beside it.
+QIRO_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config)
+QIRO_APP_PACKAGES=(qt6-base-dev libgl-dev fonts-noto-cjk)
+QIRO_TEST_PACKAGES=(libgtest-dev googletest)
