@@ -35,7 +35,8 @@ std::array<const std::string*, 4> Fields(const AddressRecord& r) {
 std::string EncodeField(const std::string& text, const char* label) {
   cp932::Encoded encoded = cp932::Encode(text);
   if (!encoded.valid_utf8) {
-    throw AddressFileError(std::string("「") + label + "」の文字列が正しくないため保存できません。");
+    throw AddressFileError(std::string("「") + label +
+                           "」の文字列が正しくないため保存できません。");
   }
   if (text.find('"') != std::string::npos) {
     throw AddressFileError(std::string("「") + label +

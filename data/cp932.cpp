@@ -18,16 +18,26 @@ bool IsKana(unsigned char b) { return b >= 0xA1 && b <= 0xDF; }
 // saving them as those characters is what a Japanese Windows user expects.
 char32_t WindowsEquivalent(char32_t c) {
   switch (c) {
-    case 0x301C: return 0xFF5E;  // 〜 as ～
-    case 0x2212: return 0xFF0D;  // − as －
-    case 0x2016: return 0x2225;  // ‖ as ∥
-    case 0x2014: return 0x2015;  // — as ―
-    case 0x00A2: return 0xFFE0;  // ¢ as ￠
-    case 0x00A3: return 0xFFE1;  // £ as ￡
-    case 0x00AC: return 0xFFE2;  // ¬ as ￢
-    case 0x00A5: return 0x005C;  // ¥ as the yen sign of the Japanese code page
-    case 0x203E: return 0x007E;  // ‾ likewise
-    default: return c;
+    case 0x301C:
+      return 0xFF5E;  // 〜 as ～
+    case 0x2212:
+      return 0xFF0D;  // − as －
+    case 0x2016:
+      return 0x2225;  // ‖ as ∥
+    case 0x2014:
+      return 0x2015;  // — as ―
+    case 0x00A2:
+      return 0xFFE0;  // ¢ as ￠
+    case 0x00A3:
+      return 0xFFE1;  // £ as ￡
+    case 0x00AC:
+      return 0xFFE2;  // ¬ as ￢
+    case 0x00A5:
+      return 0x005C;  // ¥ as the yen sign of the Japanese code page
+    case 0x203E:
+      return 0x007E;  // ‾ likewise
+    default:
+      return c;
   }
 }
 
@@ -60,6 +70,20 @@ bool NextUtf8(std::string_view s, size_t& i, char32_t& c) {
   return true;
 }
 
+// Decodes the character at the start of bytes and returns its length, or 0 when the bytes
+// start no character. Only the platform's table decides, within the code page's byte ranges.
+size_t DecodeOne(std::string_view bytes, char32_t& c) {
+  const auto b = static_cast<unsigned char>(bytes[0]);
+  size_t len = 0;
+  if (b < 0x80 || IsKana(b)) {
+    len = 1;
+  } else if (IsLead(b) && bytes.size() >= 2 && IsTrail(static_cast<unsigned char>(bytes[1]))) {
+    len = 2;
+  }
+  if (len == 0 || !platform::DecodeChar(bytes.substr(0, len), c)) return 0;
+  return len;
+}
+
 // Where a character has several byte forms, the one the encoder writes. Only these lead
 // bytes hold forms that are not the encoder's own.
 constexpr std::array<unsigned char, 6> kAlternateLeads = {0x87, 0xED, 0xEE, 0xFA, 0xFB, 0xFC};
@@ -74,8 +98,7 @@ class CanonicalForms {
         const char pair[2] = {static_cast<char>(kAlternateLeads[l]), static_cast<char>(t)};
         char32_t c;
         std::string bytes;
-        if (IsTrail(static_cast<unsigned char>(t)) && platform::DecodeChar({pair, 2}, c) &&
-            platform::EncodeChar(c, bytes) && bytes.size() == 2) {
+        if (DecodeOne({pair, 2}, c) == 2 && platform::EncodeChar(c, bytes) && bytes.size() == 2) {
           canonical = static_cast<uint16_t>(static_cast<unsigned char>(bytes[0]) << 8 |
                                             static_cast<unsigned char>(bytes[1]));
         }
@@ -138,10 +161,11 @@ Encoded Encode(std::string_view utf8) {
     const char32_t target = WindowsEquivalent(c);
     const size_t before = result.bytes.size();
     char32_t back;
-    // The round trip guards against a platform that guesses a look-alike.
-    bool ok = platform::EncodeChar(target, result.bytes) &&
-              platform::DecodeChar(std::string_view(result.bytes).substr(before), back) &&
-              back == target;
+    // The round trip keeps out forms that one platform has and another lacks.
+    const bool ok = platform::EncodeChar(target, result.bytes) &&
+                    DecodeOne(std::string_view(result.bytes).substr(before), back) ==
+                        result.bytes.size() - before &&
+                    back == target;
     if (!ok) {
       result.bytes.resize(before);
       if (std::find(result.missing.begin(), result.missing.end(), c) == result.missing.end()) {
@@ -163,21 +187,10 @@ std::string Decode(std::string_view bytes) {
       ++i;
       continue;
     }
-    size_t len = 0;
-    if (IsKana(b)) {
-      len = 1;
-    } else if (IsLead(b) && i + 1 < bytes.size() &&
-               IsTrail(static_cast<unsigned char>(bytes[i + 1]))) {
-      len = 2;
-    }
     char32_t c;
-    if (len != 0 && platform::DecodeChar(bytes.substr(i, len), c)) {
-      AppendUtf8(out, c);
-      i += len;
-    } else {
-      AppendUtf8(out, kReplacement);
-      ++i;
-    }
+    const size_t len = DecodeOne(bytes.substr(i), c);
+    AppendUtf8(out, len != 0 ? c : kReplacement);
+    i += len != 0 ? len : 1;
   }
   return out;
 }

@@ -57,7 +57,8 @@ bool DecodeChar(std::string_view bytes, char32_t& c) {
   if (!from_cp932.Run(bytes.data(), bytes.size(), reinterpret_cast<char*>(buf), n) || n != 4) {
     return false;
   }
-  c = static_cast<char32_t>(buf[0] | buf[1] << 8 | buf[2] << 16 | static_cast<char32_t>(buf[3]) << 24);
+  c = static_cast<char32_t>(buf[0] | buf[1] << 8 | buf[2] << 16 |
+                            static_cast<char32_t>(buf[3]) << 24);
   return true;
 }
 

@@ -17,23 +17,36 @@ namespace {
 
 std::string Reason(int err) {
   switch (err) {
-    case ENOSPC: return "ディスクの空き容量がありません";
+    case ENOSPC:
+      return "ディスクの空き容量がありません";
 #ifdef EDQUOT
-    case EDQUOT: return "ディスクの使用量が上限に達しています";
+    case EDQUOT:
+      return "ディスクの使用量が上限に達しています";
 #endif
-    case EFBIG: return "ファイルが大きすぎます";
+    case EFBIG:
+      return "ファイルが大きすぎます";
     case EACCES:
-    case EPERM: return "アクセスが拒否されました";
-    case EROFS: return "読み取り専用の場所です";
-    case EISDIR: return "同じ名前のフォルダーがあります";
-    case ENOENT: return "ファイルまたはフォルダーがありません";
-    case ENOTDIR: return "パスの途中がフォルダーではありません";
-    case EIO: return "入出力エラーが起きました";
+    case EPERM:
+      return "アクセスが拒否されました";
+    case EROFS:
+      return "読み取り専用の場所です";
+    case EISDIR:
+      return "同じ名前のフォルダーがあります";
+    case ENOENT:
+      return "ファイルまたはフォルダーがありません";
+    case ENOTDIR:
+      return "パスの途中がフォルダーではありません";
+    case EIO:
+      return "入出力エラーが起きました";
     case EMFILE:
-    case ENFILE: return "開いているファイルが多すぎます";
-    case ELOOP: return "リンクが循環しています";
-    case EAGAIN: return "ほかのプログラムが使用中です";
-    default: return std::strerror(err);
+    case ENFILE:
+      return "開いているファイルが多すぎます";
+    case ELOOP:
+      return "リンクが循環しています";
+    case EAGAIN:
+      return "ほかのプログラムが使用中です";
+    default:
+      return std::strerror(err);
   }
 }
 

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "address_file.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -43,3 +46,9 @@ class InTempDir : public ::testing::Test {
   std::filesystem::path dir_;
   std::filesystem::path old_;
 };
+
+inline void PrintTo(const AddressRecord& r, std::ostream* os) {
+  *os << "{" << ::testing::PrintToString(r.Name) << ", " << ::testing::PrintToString(r.PostalCode)
+      << ", " << ::testing::PrintToString(r.Phone) << ", " << ::testing::PrintToString(r.Address)
+      << "}";
+}
