@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "address_file.h"
+#include "test_dir.h"
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <sstream>
+#endif
+
+namespace {
+
+using AddressFile::AppendRecord;
+using AddressFile::FindByName;
+
+using FileFaults = InTempDir;
+
+std::string MessageOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const AddressFileError& e) {
+    return e.what();
+  }
+  return "(no failure)";
+}
+
+TEST_F(FileFaults, DataFileThatIsAFolder) {
+  std::filesystem::create_directory("data.csv");
+  EXPECT_NE(MessageOf([] {
+              AppendRecord({"a", "", "", ""});
+            }).find("data.csv "),
+            std::string::npos);
+  EXPECT_NE(MessageOf([] { FindByName("a"); }).find("data.csv "), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_directory("data.csv"));
+}
+
+#ifndef _WIN32
+
+// Runs body in a child process and gives its exit status; the child's failures come back as 1.
+int InChild(const std::function<bool()>& body) {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(body() ? 0 : 1);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+TEST_F(FileFaults, NoSpaceLeftOnTheDevice) {
+  std::filesystem::create_symlink("/dev/full", "data.csv");
+  EXPECT_EQ(MessageOf([] {
+              AppendRecord({"a", "", "", ""});
+            }),
+            "data.csv に書き込めません（ディスクの空き容量がありません）。");
+}
+
+TEST_F(FileFaults, WriteCutShortByTheFileSizeLimitIsRolledBack) {
+  const std::string before = "\"a\",\"\",\"\",\"\"\r\n";
+  WriteFile(before);
+  const int status = InChild([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlim_t limit = before.size() + 8;
+    const rlimit r{limit, limit};
+    setrlimit(RLIMIT_FSIZE, &r);
+    return MessageOf([] {
+             AppendRecord({"long enough to pass the limit", "", "", ""});
+           }) == "data.csv に書き込めません（ファイルが大きすぎます）。";
+  });
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(ReadFile(), before);
+}
+
+TEST_F(FileFaults, RecordIsInTheFileWhenTheProgramIsKilledRightAfterTheSave) {
+  const int status = InChild([] {
+    AppendRecord({"a", "1", "2", "3"});
+    kill(getpid(), SIGKILL);
+    return false;
+  });
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  EXPECT_EQ(ReadFile(), "\"a\",\"1\",\"2\",\"3\"\r\n");
+}
+
+TEST_F(FileFaults, TwoProgramsSavingAtOnceAfterACutOffRecord) {
+  const std::string cut = "\"cut\",\"off";
+  WriteFile(cut);
+  constexpr int kEach = 5000;
+  const auto save_many = [](int program) {
+    return [program] {
+      for (int i = 0; i < kEach; ++i) {
+        AppendRecord({"p" + std::to_string(program) + "-" + std::to_string(i), "", "", "x\r\ny"});
+      }
+      return true;
+    };
+  };
+  const pid_t first = fork();
+  if (first == 0) _exit(save_many(0)() ? 0 : 1);
+  const int second = InChild(save_many(1));
+  int first_status = 0;
+  waitpid(first, &first_status, 0);
+  ASSERT_TRUE(WIFEXITED(first_status) && WEXITSTATUS(first_status) == 0);
+  ASSERT_TRUE(WIFEXITED(second) && WEXITSTATUS(second) == 0);
+
+  // Exactly one line end after the cut-off record, then whole records in each program's order.
+  const std::string file = ReadFile();
+  ASSERT_EQ(file.compare(0, cut.size() + 2, cut + "\r\n"), 0);
+  std::istringstream rest(file.substr(cut.size() + 2));
+  int next[2] = {0, 0};
+  std::string line;
+  while (std::getline(rest, line, '\n')) {
+    std::string second_line;
+    ASSERT_TRUE(std::getline(rest, second_line, '\n')) << line;
+    const int program = line.compare(0, 3, "\"p1") == 0 ? 1 : 0;
+    ASSERT_EQ(line + "\n" + second_line, "\"p" + std::to_string(program) + "-" +
+                                             std::to_string(next[program]) +
+                                             "\",\"\",\"\",\"x\r\ny\"\r");
+    ++next[program];
+  }
+  EXPECT_EQ(next[0], kEach);
+  EXPECT_EQ(next[1], kEach);
+  EXPECT_TRUE(FindByName("p0-4999"));
+  EXPECT_TRUE(FindByName("p1-0"));
+}
+
+#endif
+
+}  // namespace
