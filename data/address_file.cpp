@@ -180,7 +180,7 @@ std::optional<RawRecord> ScanForLast(std::string_view wanted) {
     }
     if (s == Status::kOk) {
       if (match) found = pending;
-    } else if (s == Status::kEnd || !scan.Resync(start + 1)) {
+    } else if (s == Status::kEnd || !scan.Resync(start)) {
       break;
     }
   }
