@@ -2,3 +2,5 @@
 QIRO_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config)
 QIRO_APP_PACKAGES=(qt6-base-dev libgl-dev fonts-noto-cjk)
 QIRO_TEST_PACKAGES=(libgtest-dev googletest)
+# clang's runtime libraries hold libFuzzer and the sanitizers; llvm brings the symbolizer.
+QIRO_FUZZ_PACKAGES=(clang libclang-rt-dev llvm)

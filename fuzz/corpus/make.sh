@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Writes the seed inputs. Code page 932 bytes are spelled out in hex, as Windows writes them.
+set -euo pipefail
+cd "$(dirname "$0")"
+rm -rf find roundtrip
+mkdir find roundtrip
+
+# find: one byte giving the key's length (plus 0x80: across the reader's buffer edge), the key
+# in UTF-8, then data.csv.
+seed() { printf "$2" >"find/$1"; }
+yamada='\x8e\x52\x93\x63\x91\xbe\x98\x59'  # 山田太郎
+tokyo='\x93\x8c\x8b\x9e\x93\x73\x90\xe7\x91\xe3\x93\x63\x8b\xe6'  # 東京都千代田区
+osaka='\x91\xe5\x8d\xe3\x8e\x73\r\n\x96\x6b\x8b\xe6'  # 大阪市 CR LF 北区
+
+seed same-name-last-wins '\x0c山田太郎"'$yamada'","100-0001","03-0000-0000","'$tokyo'"\r\n"\x8d\xb2\x93\xa1","","",""\r\n"'$yamada'","530-0001","06-1111-2222","'$osaka'1,2"\r\n'
+seed two-forms-of-kou '\x03纊"\xed\x40","1","",""\r\n"\xfa\x5c","2","",""\r\n'
+seed two-forms-of-roman-one '\x03Ⅰ"\xfa\x4a","","","\x87\x54"\r\n'
+seed wave-dash-key '\x03〜"\x81\x60","","",""\r\n'
+seed cut-off-tail '\x0c山田太郎"'$yamada'","1","2","3"\r\n"'$yamada'","12'
+seed cut-off-after-quote '\x01a"a","","",""\r\n"a","","","'
+seed no-final-line-end '\x01b"b","1","2","3"'
+seed invalid-bytes '\x01c"c","\x80\xa0\xfd\xff","\x81","\x81\x7f\xfc"\r\n'
+seed damage-then-records '\x01d,d"\r\nabc,"x\r\n"d","only two"\r\n"d","1","2","'$osaka'"\r\n'
+seed bare-fields '\x01e"e", "x" ,y,"z"\r\n"e","1","2","3"\r\n'
+seed empty-key-empty-name '\x00"","","",""\r\n'
+seed empty-file '\x01x'
+seed edge-same-name-last-wins '\x8c山田太郎"'$yamada'","1","","'$osaka'"\r\n"'$yamada'","2","","'$tokyo'"\r\n'
+seed edge-damage-then-record '\x81g"g","cut\r\nx"y\r\n"g","1","2","'$osaka'"\r\n'
+seed blank-lines-between-records '\x01f\r\n"f","1","",""\r\n\r\n"f","2","",""\r\n'
+
+# roundtrip: fields separated by 0xFF, four to a record.
+rt() { printf "$2" >"roundtrip/$1"; }
+rt multi-line-address '山田太郎\xff123-4567\xff03-1234-5678\xff東京都千代田区\r\n丸の内1,2\r\n'
+rt look-alikes '〜−‖—\xff¢£¬\xff¥‾\xff纊Ⅰ\xff～－∥―\xff2\xff\xff'
+rt refused-then-saved '𠮷田\xff\xff\xff\xffa"b\xff\xff\xff\xff\xc0\x80\xff\xff\xff\xff佐藤\xff\xff\xff大阪'
+rt same-name-twice 'x\xff1\xff\xff\xffy\xff\xff\xff\xffx\xff2\xff\xff\r\n'
+rt empty-record '\xff\xff\xff'
