@@ -1,0 +1,101 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QMessageBox>
+#include <QObject>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+#include "finput.h"
+#include "fmenu.h"
+#include "fshow.h"
+#include "test_dir.h"
+#include "window_toolkit.h"
+
+// What a message box showed before the test dismissed it.
+struct Message {
+  QString title;
+  QString text;
+  QMessageBox::Icon icon;
+  QMessageBox::StandardButtons buttons;
+};
+
+// Each test starts with no window loaded, in an empty working directory of its own.
+class GuiTest : public InTempDir {
+ protected:
+  static constexpr int kStillRunning = -100;
+
+  void SetUp() override {
+    InTempDir::SetUp();
+    ASSERT_EQ(WindowToolkit::loadedWindows(), 0);
+  }
+
+  void TearDown() override {
+    WindowToolkit::unload<finput>();
+    WindowToolkit::unload<fshow>();
+    WindowToolkit::unload<fmenu>();
+    // Running the loop once destroys the unloaded windows and clears any request to end.
+    runProgram([] {});
+    InTempDir::TearDown();
+  }
+
+  // Runs steps inside the application's event loop; returns the exit status it ended with,
+  // or kStillRunning when the steps left the program running.
+  static int runProgram(const std::function<void()>& steps) {
+    QObject context;
+    bool stillRunning = false;
+    QTimer::singleShot(0, &context, [&] {
+      steps();
+      // Delivered on the loop's next pass, which comes only if the program did not end.
+      QTimer::singleShot(0, &context, [&] {
+        stillRunning = true;
+        QCoreApplication::exit(kStillRunning);
+      });
+    });
+    const int status = QApplication::exec();
+    return stillRunning ? kStillRunning : status;
+  }
+
+  // Clicks button; if that opens a message box, records it and presses its OK.
+  static std::optional<Message> clickAndDismiss(QPushButton* button) {
+    QObject context;
+    std::optional<Message> seen;
+    QTimer::singleShot(0, &context, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        seen = Message{box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
+        box->button(QMessageBox::Ok)->click();
+      }
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    return seen;
+  }
+
+  // Types text into box: ASCII from the keyboard, the rest committed by an input method after
+  // being composed, as Japanese is typed.
+  static void type(QWidget* box, const QString& text) {
+    for (const QChar c : text) {
+      if (c.unicode() < 0x80) {
+        QTest::keyClick(box, c.toLatin1());
+        continue;
+      }
+      QInputMethodEvent composing(QString(c), {});
+      QCoreApplication::sendEvent(box, &composing);
+      QInputMethodEvent commit;
+      commit.setCommitString(QString(c));
+      QCoreApplication::sendEvent(box, &commit);
+    }
+  }
+
+  template <class T = QWidget>
+  static T* control(QWidget* window, const char* name) {
+    T* found = window->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+};
