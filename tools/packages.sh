@@ -4,3 +4,5 @@ QIRO_APP_PACKAGES=(qt6-base-dev libgl-dev fonts-noto-cjk)
 QIRO_TEST_PACKAGES=(libgtest-dev googletest)
 # clang's runtime libraries hold libFuzzer and the sanitizers; llvm brings the symbolizer.
 QIRO_FUZZ_PACKAGES=(clang libclang-rt-dev llvm)
+# Windows builds of the tests, run under Wine; googletest holds the sources they build.
+QIRO_WINE_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 googletest)
