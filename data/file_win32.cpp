@@ -30,8 +30,8 @@ std::string Reason(DWORD err) {
     wide.pop_back();
   }
   if (wide.empty()) return "エラー " + std::to_string(err);
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                    nullptr, 0, nullptr, nullptr);
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
+                                    0, nullptr, nullptr);
   std::string out(static_cast<size_t>(n), '\0');
   WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
                       nullptr, nullptr);
@@ -39,6 +39,13 @@ std::string Reason(DWORD err) {
 }
 
 [[noreturn]] void Fail(const char* name, std::string_view action, DWORD err) {
+  // Windows only says "access denied" when a folder has the file's name.
+  if (err == ERROR_ACCESS_DENIED) {
+    const DWORD attributes = GetFileAttributesW(Wide(name).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      throw AddressFileError(Message(name, action, "同じ名前のフォルダーがあります"));
+    }
+  }
   throw AddressFileError(Message(name, action, Reason(err)));
 }
 
