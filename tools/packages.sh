@@ -6,3 +6,5 @@ QIRO_TEST_PACKAGES=(libgtest-dev googletest)
 QIRO_FUZZ_PACKAGES=(clang libclang-rt-dev llvm)
 # Windows builds of the tests, run under Wine; googletest holds the sources they build.
 QIRO_WINE_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 googletest)
+# Building the .deb (dpkg-shlibdeps, file) and checking its desktop entry.
+QIRO_DEB_PACKAGES=(dpkg-dev file desktop-file-utils)
