@@ -1,5 +1,4 @@
-# Packages of the program: `cpack -G DEB` on Linux; on Windows a ZIP and an NSIS installer of
-# the program with the Qt libraries it loads beside it.
+# CPack: a .deb on Linux; on Windows a ZIP and an NSIS installer of the deployed program.
 include(GNUInstallDirs)
 
 set(CPACK_PACKAGE_NAME qiro)
@@ -27,8 +26,7 @@ elseif(WIN32)
   set(CPACK_NSIS_PACKAGE_NAME QIRO)
   set(CPACK_NSIS_MUI_ICON "${PROJECT_SOURCE_DIR}/resources/qiro.ico")
   set(CPACK_NSIS_INSTALLED_ICON_NAME "${CMAKE_INSTALL_BINDIR}\\\\qiro.exe")
-  # The shortcut starts the program in the user's profile folder, where it may write data.csv;
-  # a shortcut's working folder is the one SetOutPath chose last.
+  # A shortcut starts in the folder SetOutPath named last: the profile, where data.csv may go.
   set(CPACK_NSIS_CREATE_ICONS_EXTRA
       "SetOutPath '$PROFILE'
   CreateShortCut '$SMPROGRAMS\\\\$STARTMENU_FOLDER\\\\QIRO.lnk' '$INSTDIR\\\\${CMAKE_INSTALL_BINDIR}\\\\qiro.exe'
@@ -39,7 +37,7 @@ elseif(WIN32)
     find_package(Qt6 REQUIRED COMPONENTS Core)
     find_program(QIRO_WINDEPLOYQT windeployqt HINTS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}"
                  REQUIRED)
-    # Copies the Qt libraries, plugins and (for MinGW) compiler runtime qiro.exe loads.
+    # qiro.exe runs only with the Qt libraries, plugins and MinGW runtime it loads beside it.
     install(CODE "
       execute_process(
         COMMAND \"${QIRO_WINDEPLOYQT}\" --no-translations --no-system-d3d-compiler --no-opengl-sw
