@@ -60,7 +60,8 @@ class Scanner {
  public:
   enum class Status { kOk, kEnd, kBad };
 
-  explicit Scanner(file_io::Reader& file) : file_(file), buffer_(new char[kBufferSize]) {}
+  explicit Scanner(file_io::Reader& file)
+      : file_(file), storage_(new char[kBufferSize + kPage]), buffer_(Aligned(storage_.get())) {}
 
   std::uint64_t Offset() const { return base_ + pos_; }
 
@@ -81,7 +82,7 @@ class Scanner {
     spill->clear();
     bool spilled = false;
     for (;;) {
-      const char* from = buffer_.get() + pos_;
+      const char* from = buffer_ + pos_;
       const size_t left = end_ - pos_;
       const auto* quote = static_cast<const char*>(std::memchr(from, '"', left));
       const size_t len = quote != nullptr ? static_cast<size_t>(quote - from) : left;
@@ -118,11 +119,18 @@ class Scanner {
 
  private:
   static constexpr size_t kBufferSize = 256 * 1024;
+  static constexpr size_t kPage = 4096;
+
+  // The system copies into a buffer so aligned several times faster than into one off by 16.
+  static char* Aligned(char* p) {
+    const auto address = reinterpret_cast<std::uintptr_t>(p);
+    return p + (kPage - address % kPage) % kPage;
+  }
 
   bool Fill() {
     base_ += end_;
     pos_ = end_ = 0;
-    end_ = file_.Read(buffer_.get(), kBufferSize);
+    end_ = file_.Read(buffer_, kBufferSize);
     return end_ != 0;
   }
 
@@ -137,7 +145,8 @@ class Scanner {
   }
 
   file_io::Reader& file_;
-  std::unique_ptr<char[]> buffer_;
+  std::unique_ptr<char[]> storage_;
+  char* buffer_;            // in storage_, on a page boundary
   std::uint64_t base_ = 0;  // file offset of buffer_[0]
   size_t pos_ = 0;
   size_t end_ = 0;
