@@ -1,12 +1,18 @@
 #include "address_file.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 
 #include "cp932.h"
 #include "file_io.h"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define QIRO_SSE2 1
+#endif
 
 namespace file_io {
 
@@ -61,7 +67,10 @@ class Scanner {
   enum class Status { kOk, kEnd, kBad };
 
   explicit Scanner(file_io::Reader& file)
-      : file_(file), storage_(new char[kBufferSize + kPage]), buffer_(Aligned(storage_.get())) {}
+      : file_(file),
+        storage_(new char[kBufferSize + kPage]),
+        buffer_(Aligned(storage_.get())),
+        quotes_(new std::uint64_t[kBufferSize / kBlock + 2]) {}
 
   std::uint64_t Offset() const { return base_ + pos_; }
 
@@ -103,6 +112,26 @@ class Scanner {
     }
   }
 
+  // Takes a whole, well-formed record that lies in the buffer at the current position, its
+  // fields as views into the buffer. Returns false, having moved nothing, for anything else.
+  bool WholeRecord(std::array<std::string_view, 4>* fields) {
+    size_t open = pos_;
+    if (open >= end_ || buffer_[open] != '"') return false;
+    for (size_t i = 0; i < 4; ++i) {
+      const size_t close = NextQuote(open + 1);
+      if (close >= end_) return false;
+      (*fields)[i] = std::string_view(buffer_ + open + 1, close - open - 1);
+      const char* after = buffer_ + close + 1;
+      if (close + 2 >= end_ || after[0] != (i < 3 ? ',' : '\r') ||
+          after[1] != (i < 3 ? '"' : '\n')) {
+        return false;
+      }
+      open = close + 2;
+    }
+    pos_ = open + 1;
+    return true;
+  }
+
   // Moves to the first record start after `from`: a double quote right after a CR LF.
   bool Resync(std::uint64_t from) {
     Seek(from);
@@ -119,6 +148,7 @@ class Scanner {
 
  private:
   static constexpr size_t kBufferSize = 256 * 1024;
+  static constexpr size_t kBlock = 64;
   static constexpr size_t kPage = 4096;
 
   // The system copies into a buffer so aligned several times faster than into one off by 16.
@@ -131,7 +161,45 @@ class Scanner {
     base_ += end_;
     pos_ = end_ = 0;
     end_ = file_.Read(buffer_, kBufferSize);
+    MarkQuotes();
     return end_ != 0;
+  }
+
+  // One pass at vector speed finds every quote in the buffer; a field then costs a bit scan.
+  void MarkQuotes() {
+    const size_t blocks = (end_ + kBlock - 1) / kBlock;
+    std::memset(buffer_ + end_, 0, blocks * kBlock - end_);
+    for (size_t b = 0; b < blocks; ++b) {
+      const char* p = buffer_ + b * kBlock;
+      std::uint64_t bits = 0;
+#ifdef QIRO_SSE2
+      const __m128i quote = _mm_set1_epi8('"');
+      for (int i = 0; i < 4; ++i) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        const auto lanes =
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote)));
+        bits |= static_cast<std::uint64_t>(lanes) << (16 * i);
+      }
+#else
+      for (size_t i = 0; i < kBlock; ++i) bits |= static_cast<std::uint64_t>(p[i] == '"') << i;
+#endif
+      quotes_[b] = bits;
+    }
+    quotes_[blocks] = quotes_[blocks + 1] = 0;
+  }
+
+  // The first quote at or after pos <= end_, or end_. The 64 bytes from pos are looked at
+  // without a branch on where in them the quote lies, which no predictor could guess.
+  size_t NextQuote(size_t pos) const {
+    const size_t shift = pos % kBlock;
+    size_t b = pos / kBlock;
+    const std::uint64_t near = quotes_[b] >> shift | (quotes_[b + 1] << 1) << (kBlock - 1 - shift);
+    if (near != 0) return pos + static_cast<size_t>(std::countr_zero(near));
+    // The bits of the next block below `shift` were in the window, and are clear.
+    for (++b; b * kBlock < end_; ++b) {
+      if (quotes_[b] != 0) return b * kBlock + static_cast<size_t>(std::countr_zero(quotes_[b]));
+    }
+    return end_;
   }
 
   void Seek(std::uint64_t offset) {
@@ -146,8 +214,9 @@ class Scanner {
 
   file_io::Reader& file_;
   std::unique_ptr<char[]> storage_;
-  char* buffer_;            // in storage_, on a page boundary
-  std::uint64_t base_ = 0;  // file offset of buffer_[0]
+  char* buffer_;                             // in storage_, on a page boundary
+  std::unique_ptr<std::uint64_t[]> quotes_;  // bit i of word b: buffer_[64 * b + i] is '"'
+  std::uint64_t base_ = 0;                   // file offset of buffer_[0]
   size_t pos_ = 0;
   size_t end_ = 0;
 };
@@ -172,6 +241,13 @@ std::optional<RawRecord> ScanForLast(std::string_view wanted) {
     const std::uint64_t start = scan.Offset();
     if (scan.AtEnd()) break;
 
+    if (std::array<std::string_view, 4> whole; scan.WholeRecord(&whole)) {
+      if (cp932::SameText(whole[0], wanted)) {
+        if (!found) found.emplace();
+        for (size_t i = 0; i < 4; ++i) found->fields[i].assign(whole[i]);
+      }
+      continue;
+    }
     std::string_view value;
     Status s = scan.Field(&value, &spill, wanted.size() + 1);
     const bool match = s == Status::kOk && cp932::SameText(value, wanted);
