@@ -255,7 +255,12 @@ std::optional<RawRecord> ScanForLast(std::string_view wanted) {
     for (size_t i = 1; i < 4 && s == Status::kOk; ++i) {
       s = scan.Expect(',');
       if (s == Status::kOk) s = scan.Field(&value, &spill, match ? SIZE_MAX : 0);
-      if (s == Status::kOk && match) pending.fields[i].assign(value);
+      // A field gathered in spill is taken over, not copied: it may be as long as the file.
+      if (s == Status::kOk && match && value.data() == spill.data()) {
+        pending.fields[i].swap(spill);
+      } else if (s == Status::kOk && match) {
+        pending.fields[i].assign(value);
+      }
     }
     // A last record that lost its CR LF at the very end of the file is still whole.
     if (s == Status::kOk) {
@@ -264,7 +269,7 @@ std::optional<RawRecord> ScanForLast(std::string_view wanted) {
       if (s == Status::kEnd) s = Status::kOk;
     }
     if (s == Status::kOk) {
-      if (match) found = pending;
+      if (match) found = std::move(pending);
     } else if (s == Status::kEnd || !scan.Resync(start)) {
       break;
     }
