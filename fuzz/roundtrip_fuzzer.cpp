@@ -126,16 +126,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     saved.push_back(record);
   }
 
-  for (const AddressRecord& wanted : saved) {
-    // Names that differ only by look-alikes are one name in the file.
-    const std::string key = AsStored(wanted.Name);
+  // Names that differ only by look-alikes are one name in the file.
+  const auto last_named = [&saved](const std::string& name) -> const AddressRecord* {
     const AddressRecord* last = nullptr;
     for (const AddressRecord& r : saved) {
-      if (AsStored(r.Name) == key) last = &r;
+      if (AsStored(r.Name) == AsStored(name)) last = &r;
     }
+    return last;
+  };
+  for (const AddressRecord& wanted : saved) {
     const std::optional<AddressRecord> found = AddressFile::FindByName(wanted.Name);
     Check(found.has_value(), "a saved record is found");
-    Check(*found == AsStored(*last), "the last record of that name reads back exactly");
+    Check(*found == AsStored(*last_named(wanted.Name)), "the last one of that name reads back");
+
+    // A trailing blank makes another name.
+    const std::string longer = wanted.Name + " ";
+    if (last_named(longer) == nullptr) {
+      Check(!AddressFile::FindByName(longer).has_value(), "only the whole name matches");
+    }
   }
   return 0;
 }
