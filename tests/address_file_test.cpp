@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +20,22 @@ using AddressBook = InTempDir;
 template <typename Case>
 requires requires(const Case& c) { c.what; }
 void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
+// Table rows are named after what they check: "a cut-off tail" runs as ACutOffTail.
+const auto CaseName = [](const auto& info) {
+  std::string name;
+  bool upper = true;
+  for (const char* p = info.param.what; *p != '\0'; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (std::isalnum(c)) {
+      name += static_cast<char>(upper ? std::toupper(c) : c);
+      upper = false;
+    } else {
+      upper = true;
+    }
+  }
+  return name;
+};
 
 std::string Record(std::string_view name, std::string_view postal, std::string_view phone,
                    std::string_view address) {
@@ -197,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                  std::nullopt},
         FindCase{"a key that is not UTF-8 finds nothing", Record("a", "", "", ""), "\xff",
                  std::nullopt}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    CaseName);
 
 TEST_F(AddressBook, RecordsAcrossTheReadBufferEdges) {
   // Records of many lengths put field edges at every offset of a block; long fields span blocks.
@@ -262,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"invalid UTF-8", {"a", "\xc3", "", ""}, "「郵便番号」の文字列が正しくない"},
         RefusedCase{"an encoded surrogate", {"\xed\xa0\x80", "", "", ""}, "「名前」"},
         RefusedCase{"an overlong form", {"\xc0\xa2", "", "", ""}, "「名前」"}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    CaseName);
 
 TEST_F(AddressBook, RefusedRecordCreatesNoFile) {
   EXPECT_THROW(AppendRecord({"\"", "", "", ""}), AddressFileError);
@@ -292,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TailCase{"a last record without CR LF", "\"a\",\"\",\"\",\"\"", "\r\n"},
                       TailCase{"a last record without LF", "\"a\",\"\",\"\",\"\"\r", "\n"},
                       TailCase{"one byte", "x", "\r\n"}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    CaseName);
 
 TEST_F(AddressBook, RecordsBeforeACutOffTailSurviveLaterSaves) {
   WriteFile(Record("a", "1", "", "") + "\"a\",\"2\",\"\",\"cut");
