@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "address_file.h"
 #include "test_dir.h"
@@ -12,8 +15,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <functional>
-#include <sstream>
 #endif
 
 namespace {
@@ -32,6 +33,39 @@ std::string MessageOf(const std::function<void()>& action) {
   return "(no failure)";
 }
 
+// Two savers at once after a cut-off record: each saves kEach records in its own order.
+constexpr int kEach = 5000;
+const std::string kCut = "\"cut\",\"off";
+
+bool SaveMany(int saver) {
+  for (int i = 0; i < kEach; ++i) {
+    AppendRecord({"p" + std::to_string(saver) + "-" + std::to_string(i), "", "", "x\r\ny"});
+  }
+  return true;
+}
+
+// Exactly one line end after the cut-off record, then whole records in each saver's order.
+void ExpectEverySaveWhole() {
+  const std::string file = InTempDir::ReadFile();
+  ASSERT_EQ(file.compare(0, kCut.size() + 2, kCut + "\r\n"), 0);
+  std::istringstream rest(file.substr(kCut.size() + 2));
+  int next[2] = {0, 0};
+  std::string line;
+  while (std::getline(rest, line, '\n')) {
+    std::string second_line;
+    ASSERT_TRUE(std::getline(rest, second_line, '\n')) << line;
+    const int saver = line.compare(0, 3, "\"p1") == 0 ? 1 : 0;
+    ASSERT_EQ(line + "\n" + second_line, "\"p" + std::to_string(saver) + "-" +
+                                             std::to_string(next[saver]) +
+                                             "\",\"\",\"\",\"x\r\ny\"\r");
+    ++next[saver];
+  }
+  EXPECT_EQ(next[0], kEach);
+  EXPECT_EQ(next[1], kEach);
+  EXPECT_TRUE(FindByName("p0-4999"));
+  EXPECT_TRUE(FindByName("p1-0"));
+}
+
 TEST_F(FileFaults, DataFileThatIsAFolder) {
   std::filesystem::create_directory("data.csv");
   EXPECT_NE(MessageOf([] {
@@ -40,6 +74,15 @@ TEST_F(FileFaults, DataFileThatIsAFolder) {
             std::string::npos);
   EXPECT_NE(MessageOf([] { FindByName("a"); }).find("data.csv "), std::string::npos);
   EXPECT_TRUE(std::filesystem::is_directory("data.csv"));
+}
+
+// Each saver opens the file on its own, so the lock is taken as between two programs.
+TEST_F(FileFaults, TwoSaversAtOnceAfterACutOffRecord) {
+  WriteFile(kCut);
+  std::thread first(SaveMany, 0);
+  SaveMany(1);
+  first.join();
+  ExpectEverySaveWhole();
 }
 
 #ifndef _WIN32
@@ -88,44 +131,15 @@ TEST_F(FileFaults, RecordIsInTheFileWhenTheProgramIsKilledRightAfterTheSave) {
 }
 
 TEST_F(FileFaults, TwoProgramsSavingAtOnceAfterACutOffRecord) {
-  const std::string cut = "\"cut\",\"off";
-  WriteFile(cut);
-  constexpr int kEach = 5000;
-  const auto save_many = [](int program) {
-    return [program] {
-      for (int i = 0; i < kEach; ++i) {
-        AppendRecord({"p" + std::to_string(program) + "-" + std::to_string(i), "", "", "x\r\ny"});
-      }
-      return true;
-    };
-  };
+  WriteFile(kCut);
   const pid_t first = fork();
-  if (first == 0) _exit(save_many(0)() ? 0 : 1);
-  const int second = InChild(save_many(1));
+  if (first == 0) _exit(SaveMany(0) ? 0 : 1);
+  const int second = InChild([] { return SaveMany(1); });
   int first_status = 0;
   waitpid(first, &first_status, 0);
   ASSERT_TRUE(WIFEXITED(first_status) && WEXITSTATUS(first_status) == 0);
   ASSERT_TRUE(WIFEXITED(second) && WEXITSTATUS(second) == 0);
-
-  // Exactly one line end after the cut-off record, then whole records in each program's order.
-  const std::string file = ReadFile();
-  ASSERT_EQ(file.compare(0, cut.size() + 2, cut + "\r\n"), 0);
-  std::istringstream rest(file.substr(cut.size() + 2));
-  int next[2] = {0, 0};
-  std::string line;
-  while (std::getline(rest, line, '\n')) {
-    std::string second_line;
-    ASSERT_TRUE(std::getline(rest, second_line, '\n')) << line;
-    const int program = line.compare(0, 3, "\"p1") == 0 ? 1 : 0;
-    ASSERT_EQ(line + "\n" + second_line, "\"p" + std::to_string(program) + "-" +
-                                             std::to_string(next[program]) +
-                                             "\",\"\",\"\",\"x\r\ny\"\r");
-    ++next[program];
-  }
-  EXPECT_EQ(next[0], kEach);
-  EXPECT_EQ(next[1], kEach);
-  EXPECT_TRUE(FindByName("p0-4999"));
-  EXPECT_TRUE(FindByName("p1-0"));
+  ExpectEverySaveWhole();
 }
 
 #endif

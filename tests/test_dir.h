@@ -33,6 +33,8 @@ class InTempDir : public ::testing::Test {
     std::filesystem::remove_all(dir_, ignored);
   }
 
+ public:
+  // Whole files, byte for byte.
   static std::string ReadFile(const std::string& name = "data.csv") {
     std::ifstream in(name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
