@@ -6,4 +6,16 @@
 class fshow : public WindowToolkit::Window {
  public:
   fshow();
+
+ private:
+  void command1Click();
+  void command2Click();
+
+  QLabel* Label5;
+  QLabel* Label6;
+  QLabel* Label7;
+  QLabel* Label8;
+  QLineEdit* Text1;
+  QPushButton* Command1;
+  QPushButton* Command2;
 };

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 
 #include "address_file.h"
 
@@ -291,7 +292,8 @@ QLineEdit* Window::addTextBox(const char* name, const char* accessibleName, Plac
   box->setAccessibleName(QString::fromUtf8(accessibleName));
   box->setGeometry(pixels(place.left), pixels(place.top), pixels(place.width),
                    pixels(place.height));
-  if (maxLength > 0) box->setMaxLength(maxLength);
+  // Without a limit of its own a box takes any length, not Qt's default of 32767.
+  box->setMaxLength(maxLength > 0 ? maxLength : std::numeric_limits<int>::max());
   addToTabOrder(box, tabIndex);
   return box;
 }

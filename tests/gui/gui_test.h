@@ -62,8 +62,8 @@ class GuiTest : public InTempDir {
     return stillRunning ? kStillRunning : status;
   }
 
-  // Clicks button; if that opens a message box, records it and presses its OK.
-  static std::optional<Message> clickAndDismiss(QPushButton* button) {
+  // Runs action; if that opens a message box, records it and presses its OK.
+  static std::optional<Message> dismissingMessage(const std::function<void()>& action) {
     QObject context;
     std::optional<Message> seen;
     QTimer::singleShot(0, &context, [&] {
@@ -72,8 +72,12 @@ class GuiTest : public InTempDir {
         box->button(QMessageBox::Ok)->click();
       }
     });
-    QTest::mouseClick(button, Qt::LeftButton);
+    action();
     return seen;
+  }
+
+  static std::optional<Message> clickAndDismiss(QPushButton* button) {
+    return dismissingMessage([button] { QTest::mouseClick(button, Qt::LeftButton); });
   }
 
   // Types text into box: ASCII from the keyboard, the rest committed by an input method after

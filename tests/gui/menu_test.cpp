@@ -1,6 +1,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 
 #include <filesystem>
@@ -78,13 +79,16 @@ TEST_F(MenuTest, TabVisitsTheButtonsInOrder) {
   }
 }
 
-TEST_F(MenuTest, EnterTwiceLeavesOneEntryWindow) {
+TEST_F(MenuTest, EnterTwiceLeavesOneEntryWindowHoldingWhatWasTyped) {
   QTest::mouseClick(button("Command1"), Qt::LeftButton);
   finput* first = WindowToolkit::loaded<finput>();
   ASSERT_NE(first, nullptr);
+  auto* name = control<QLineEdit>(first, "Text1");
+  type(name, QStringLiteral("山田"));
   QTest::mouseClick(button("Command1"), Qt::LeftButton);
   EXPECT_EQ(WindowToolkit::loaded<finput>(), first);
   EXPECT_TRUE(first->isVisible());
+  EXPECT_EQ(name->text(), "山田");
   EXPECT_EQ(WindowToolkit::loadedWindows(), 2);
   EXPECT_NE(first->parentWidget(), menu) << "the entry window lives on its own";
 }
@@ -107,6 +111,7 @@ TEST_F(MenuTest, QuitUnloadsTheThreeWindowsInOrderAndEndsWithStatusZero) {
     QTest::mouseClick(button("Command2"), Qt::LeftButton);
     QTest::mouseClick(button("Command1"), Qt::LeftButton);
     windows = {WindowToolkit::loaded<finput>(), WindowToolkit::loaded<fshow>(), menu};
+    type(control(WindowToolkit::loaded<finput>(), "Text1"), QStringLiteral("山田"));
     for (QObject* window : windows) log.watch(static_cast<QWidget*>(window));
     QTest::mouseClick(button("Command3"), Qt::LeftButton);
   });
@@ -116,6 +121,7 @@ TEST_F(MenuTest, QuitUnloadsTheThreeWindowsInOrderAndEndsWithStatusZero) {
   EXPECT_EQ(WindowToolkit::loaded<fshow>(), nullptr);
   EXPECT_EQ(WindowToolkit::loaded<fmenu>(), nullptr);
   EXPECT_EQ(WindowToolkit::loadedWindows(), 0);
+  EXPECT_FALSE(std::filesystem::exists("data.csv")) << "unsaved text is discarded";
 }
 
 TEST_F(MenuTest, QuitWithOnlyTheMenuUpEndsWithStatusZero) {
@@ -135,6 +141,10 @@ TEST_F(MenuTest, ClosingTheMenuKeepsTheOtherWindowsUpUntilTheLastCloses) {
   EXPECT_EQ(WindowToolkit::loaded<fmenu>(), nullptr);
   ASSERT_NE(WindowToolkit::loaded<fshow>(), nullptr);
   EXPECT_TRUE(browse->isVisible());
+  WriteFile("\"a\",\"1\",\"2\",\"3\"\r\n");
+  type(control(browse, "Text1"), QStringLiteral("a"));
+  QTest::mouseClick(control<QPushButton>(browse, "Command1"), Qt::LeftButton);
+  EXPECT_EQ(control<QLabel>(browse, "Label6")->text(), "1") << "searching still works";
   EXPECT_EQ(runProgram([] { WindowToolkit::loaded<finput>()->close(); }), kStillRunning);
   EXPECT_TRUE(browse->isVisible());
   EXPECT_EQ(runProgram([&] { browse->close(); }), 0);
