@@ -1,0 +1,307 @@
+#include "book.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <numeric>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "address_file.h"
+#include "cp932.h"
+
+namespace {
+
+// A piece of text in both forms, encoded once by the library's own encoder.
+struct Piece {
+  std::string utf8;
+  std::string stored;
+};
+
+std::vector<Piece> Pieces(std::initializer_list<const char*> texts) {
+  std::vector<Piece> pieces;
+  for (const char* text : texts) {
+    cp932::Encoded encoded = cp932::Encode(text);
+    if (!encoded.valid_utf8 || !encoded.missing.empty()) {
+      throw std::logic_error(std::string("not in code page 932: ") + text);
+    }
+    pieces.push_back({text, std::move(encoded.bytes)});
+  }
+  return pieces;
+}
+
+// One field being built in both forms.
+struct Text {
+  std::string utf8;
+  std::string stored;
+
+  void Add(const Piece& p) {
+    utf8 += p.utf8;
+    stored += p.stored;
+  }
+  void AddAscii(std::string_view s) {
+    utf8 += s;
+    stored += s;
+  }
+};
+
+class Generator {
+ public:
+  explicit Generator(std::size_t entries) : rng_(20261224) {
+    for (const auto* list : {&surname1_, &surname2_, &given1_, &given2_}) {
+      name_space_ *= list->size();
+    }
+    if (name_space_ < entries) throw std::logic_error("too few distinct names");
+    // Any step coprime to the count visits every name once.
+    step_ = 7919;
+    while (std::gcd(step_, name_space_) != 1) ++step_;
+  }
+
+  // The name with the given index among all distinct names.
+  Text Name(std::uint64_t index) const {
+    std::uint64_t code = index * step_ % name_space_;
+    Text t;
+    t.Add(Digit(surname1_, code));
+    t.Add(Digit(surname2_, code));
+    t.Add(space_[0]);
+    t.Add(Digit(given1_, code));
+    t.Add(Digit(given2_, code));
+    return t;
+  }
+
+  std::uint64_t Pick(std::uint64_t n) { return rng_() % n; }
+
+  static std::string Number(std::uint64_t n) { return std::to_string(n); }
+
+  std::string Digits(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += static_cast<char>('0' + Pick(10));
+    return s;
+  }
+
+  Text PostalCode() {
+    Text t;
+    t.AddAscii(Digits(3));
+    t.AddAscii("-");
+    t.AddAscii(Digits(4));
+    return t;
+  }
+
+  Text Phone() {
+    Text t;
+    t.AddAscii("0");
+    if (Pick(2) == 0) {
+      t.AddAscii(Number(7 + Pick(3)));
+      t.AddAscii("0");
+    } else {
+      t.AddAscii(Number(1 + Pick(9)));
+    }
+    for (int i = 0; i < 2; ++i) {
+      t.AddAscii("-");
+      t.AddAscii(Digits(4));
+    }
+    return t;
+  }
+
+  // One line of an address, without a building.
+  Piece Line() {
+    Piece p;
+    for (const auto* list : {&prefectures_, &cities_, &towns_}) {
+      const Piece& part = Any(*list);
+      p.utf8 += part.utf8;
+      p.stored += part.stored;
+    }
+    return p;
+  }
+
+  Text Address() {
+    Text t;
+    t.Add(Any(prefectures_));
+    t.Add(Any(cities_));
+    t.Add(Any(towns_));
+    const std::uint64_t style = Pick(10);
+    if (style < 5) {
+      t.AddAscii(Number(1 + Pick(9)));
+      t.AddAscii("-");
+      t.AddAscii(Number(1 + Pick(30)));
+      t.AddAscii("-");
+      t.AddAscii(Number(1 + Pick(20)));
+    } else if (style < 8) {
+      t.AddAscii(Number(1 + Pick(9)));
+      t.Add(chome_[0]);
+      t.AddAscii(Number(1 + Pick(30)));
+      t.AddAscii("-");
+      t.AddAscii(Number(1 + Pick(20)));
+    } else {
+      AddWide(t, 1 + Pick(30));
+      t.Add(wide_digits_[10]);
+      AddWide(t, 1 + Pick(20));
+    }
+    const std::uint64_t building = Pick(10);
+    if (building == 0) {
+      t.AddAscii("\r\n");
+      t.Add(Any(buildings_));
+      t.AddAscii(", ");
+      t.AddAscii(Number(100 * (1 + Pick(9)) + 1 + Pick(9)));
+      t.Add(room_[0]);
+    } else if (building < 7) {
+      t.Add(space_[0]);
+      t.Add(Any(buildings_));
+      t.AddAscii(Number(100 * (1 + Pick(9)) + 1 + Pick(9)));
+    }
+    return t;
+  }
+
+ private:
+  static const Piece& Digit(const std::vector<Piece>& list, std::uint64_t& code) {
+    const Piece& p = list[code % list.size()];
+    code /= list.size();
+    return p;
+  }
+
+  const Piece& Any(const std::vector<Piece>& list) { return list[Pick(list.size())]; }
+
+  void AddWide(Text& t, std::uint64_t n) {
+    for (char c : std::to_string(n)) t.Add(wide_digits_[c - '0']);
+  }
+
+  std::mt19937_64 rng_;
+  std::uint64_t name_space_ = 1;
+  std::uint64_t step_ = 1;
+
+  const std::vector<Piece> surname1_ =
+      Pieces({"佐", "鈴", "高", "田", "伊", "渡", "山", "中", "小", "加", "吉", "松", "井", "木",
+              "林", "斎", "清", "森", "池", "橋", "阿", "石", "前", "藤", "岡", "長", "村", "近",
+              "坂", "遠", "青", "西", "福", "太", "原", "三", "竹", "金", "野", "大"});
+  const std::vector<Piece> surname2_ =
+      Pieces({"藤", "木", "橋", "中", "辺", "本", "村", "川", "野", "口", "井", "上", "林", "田",
+              "山", "崎", "内", "島", "谷", "原", "沢", "宮", "岡", "部", "下", "森", "尾", "松",
+              "浦", "永", "瀬", "池", "丸", "元", "倉", "城", "津", "畑", "屋", "水"});
+  const std::vector<Piece> given1_ =
+      Pieces({"太", "健", "翔", "大", "拓", "蓮", "悠", "陽", "美", "愛", "結", "花", "真", "優",
+              "彩", "里", "奈", "千", "和", "智", "直", "浩", "誠", "修", "秀", "正", "恵", "由",
+              "明", "春", "夏", "秋", "冬", "光", "雅", "康", "達", "幸", "晴", "理"});
+  const std::vector<Piece> given2_ =
+      Pieces({"郎", "太", "翔", "介", "斗", "人", "也", "輝", "子", "美", "香", "奈", "菜", "花",
+              "衣", "乃", "咲", "希", "樹", "平", "彦", "志", "一", "二", "男", "夫", "雄", "恵",
+              "代", "江", "絵", "紀", "実", "穂", "央", "佳", "音", "葉", "矢", "吾"});
+  const std::vector<Piece> prefectures_ =
+      Pieces({"東京都", "北海道", "大阪府", "京都府", "神奈川県", "愛知県", "埼玉県", "千葉県",
+              "兵庫県", "福岡県", "静岡県", "茨城県", "広島県",   "宮城県", "新潟県", "長野県",
+              "岐阜県", "群馬県", "栃木県", "岡山県", "熊本県",   "沖縄県"});
+  const std::vector<Piece> cities_ =
+      Pieces({"中央区",     "北区",         "港区",     "南区",           "西区",
+              "東区",       "緑区",         "青葉区",   "横浜市中区",     "札幌市北区",
+              "千代田区",   "新宿区",       "世田谷区", "名古屋市中村区", "さいたま市大宮区",
+              "川崎市幸区", "福岡市博多区", "堺市堺区", "府中市",         "八王子市"});
+  const std::vector<Piece> towns_ =
+      Pieces({"本町",   "栄町",   "緑町",   "旭町", "幸町",     "錦町", "大手町",
+              "丸の内", "桜木町", "若葉台", "東雲", "日の出町", "春日", "松が丘",
+              "白金台", "梅田",   "天神",   "元町", "三条通",   "中島"});
+  const std::vector<Piece> buildings_ =
+      Pieces({"コーポ緑", "サンハイツ", "メゾン桜", "グランドパレス", "ハイツ青葉", "第二松本ビル",
+              "パークサイド", "レジデンス本町", "ｻﾝﾗｲｽﾞ", "ヴィラ春日"});
+  const std::vector<Piece> wide_digits_ =
+      Pieces({"０", "１", "２", "３", "４", "５", "６", "７", "８", "９", "－"});
+  const std::vector<Piece> space_ = Pieces({"　"});
+  const std::vector<Piece> chome_ = Pieces({"丁目"});
+  const std::vector<Piece> room_ = Pieces({"号室"});
+};
+
+std::string Stored(const std::array<Text, 4>& fields) {
+  std::string line;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i != 0) line += ',';
+    line += '"';
+    line += fields[i].stored;
+    line += '"';
+  }
+  line += "\r\n";
+  return line;
+}
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Changes the working directory for the life of the object.
+class InDir {
+ public:
+  explicit InDir(const std::filesystem::path& dir) : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~InDir() { std::filesystem::current_path(old_); }
+  InDir(const InDir&) = delete;
+  InDir& operator=(const InDir&) = delete;
+
+ private:
+  std::filesystem::path old_;
+};
+
+}  // namespace
+
+Book WriteBook(const std::filesystem::path& dir, std::size_t entries, std::size_t long_address) {
+  constexpr std::size_t kThroughAppend = 200;
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path path = dir / AddressFile::kFileName;
+  std::filesystem::remove(path);
+
+  Generator gen(entries);
+  Book book{dir, entries, 0, 0, {}};
+  std::vector<std::uint32_t> name_of(entries);
+  std::uint32_t distinct = 0;
+  std::string expected;
+  std::string chunk;
+  std::ofstream out;
+  InDir in_dir(dir);
+
+  for (std::size_t i = 0; i < entries; ++i) {
+    if (i == entries - 1 && entries > 1) {
+      name_of[i] = name_of[entries / 2];
+    } else if (i != 0 && gen.Pick(50) == 0) {
+      name_of[i] = name_of[gen.Pick(i)];
+    } else {
+      name_of[i] = distinct++;
+    }
+    std::array<Text, 4> fields = {gen.Name(name_of[i]), gen.PostalCode(), gen.Phone(),
+                                  gen.Address()};
+    if (i == entries - 1) {
+      while (fields[3].stored.size() < long_address) {
+        fields[3].AddAscii("\r\n");
+        fields[3].Add(gen.Line());
+      }
+    }
+    const std::string line = Stored(fields);
+    book.largest_record = std::max(book.largest_record, line.size());
+    book.bytes += line.size();
+    if (i == entries - 1) book.key = fields[0].utf8;
+
+    if (i < kThroughAppend) {
+      AddressFile::AppendRecord({fields[0].utf8, fields[1].utf8, fields[2].utf8, fields[3].utf8});
+      expected += line;
+      if (i + 1 == kThroughAppend || i + 1 == entries) {
+        if (ReadAll(path) != expected) {
+          throw std::logic_error("generated records differ from what AppendRecord writes");
+        }
+        out.open(path, std::ios::binary | std::ios::app);
+      }
+      continue;
+    }
+    chunk += line;
+    if (chunk.size() >= (4u << 20)) {
+      out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+      chunk.clear();
+    }
+  }
+  if (!out.is_open()) out.open(path, std::ios::binary | std::ios::app);
+  out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+  return book;
+}
