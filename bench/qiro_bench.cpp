@@ -214,7 +214,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
       std::fprintf(out, "  %-22s %10.3f %s  = %6.2f x %s\n", name.c_str(), t * (small ? 1e6 : 1e3),
                    small ? "us" : "ms", t / Median(floor), floor.c_str());
     }
-    std::fprintf(out, "\nPeak heap growth of one search, beyond the largest record:\n");
+    if (!memory_.empty()) {
+      std::fprintf(out, "\nPeak heap growth of one search, beyond the largest record:\n");
+    }
     for (const auto& [name, memory] : memory_) {
       const auto [peak, largest] = memory;
       std::fprintf(out, "  %-22s %10.1f KiB  = %.1f KiB + %.1f KiB\n", name.c_str(), peak / 1024,
