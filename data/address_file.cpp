@@ -112,24 +112,47 @@ class Scanner {
     }
   }
 
-  // Takes a whole, well-formed record that lies in the buffer at the current position, its
-  // fields as views into the buffer. Returns false, having moved nothing, for anything else.
-  bool WholeRecord(std::array<std::string_view, 4>* fields) {
-    size_t open = pos_;
-    if (open >= end_ || buffer_[open] != '"') return false;
-    for (size_t i = 0; i < 4; ++i) {
-      const size_t close = NextQuote(open + 1);
-      if (close >= end_) return false;
-      (*fields)[i] = std::string_view(buffer_ + open + 1, close - open - 1);
-      const char* after = buffer_ + close + 1;
-      if (close + 2 >= end_ || after[0] != (i < 3 ? ',' : '\r') ||
-          after[1] != (i < 3 ? '"' : '\n')) {
-        return false;
+  // Takes every whole, well-formed record that lies in the buffer from the current position,
+  // walking the buffer's quotes in order, and hands each whose name is wanted to on_match as
+  // views into the buffer. Stops, at the start of the record, at anything else.
+  template <class OnMatch>
+  void WholeRecords(std::string_view wanted, OnMatch on_match) {
+    size_t b = pos_ / kBlock;
+    std::uint64_t bits = quotes_[b] & (~std::uint64_t{0} << (pos_ % kBlock));
+    const size_t blocks = (end_ + kBlock - 1) / kBlock;
+    const auto next = [&]() -> size_t {
+      while (bits == 0) {
+        if (++b >= blocks) return end_;
+        bits = quotes_[b];
       }
-      open = close + 2;
+      const size_t at = b * kBlock + static_cast<size_t>(std::countr_zero(bits));
+      bits &= bits - 1;
+      return at;
+    };
+    // A field closes with a quote and, in the same buffer, its separator and the next quote.
+    const auto closes = [&](size_t quote, char separator, size_t gap) {
+      return quote + gap < end_ && buffer_[quote + 1] == separator && next() == quote + gap;
+    };
+    for (;;) {
+      const size_t q0 = next();
+      if (q0 != pos_) return;
+      const size_t q1 = next();
+      if (!closes(q1, ',', 2)) return;
+      const size_t q3 = next();
+      if (!closes(q3, ',', 2)) return;
+      const size_t q5 = next();
+      if (!closes(q5, ',', 2)) return;
+      const size_t q7 = next();
+      if (q7 + 2 >= end_ || buffer_[q7 + 1] != '\r' || buffer_[q7 + 2] != '\n') return;
+      const std::string_view name(buffer_ + q0 + 1, q1 - q0 - 1);
+      if (name.size() == wanted.size() && cp932::SameText(name, wanted)) {
+        on_match(std::array<std::string_view, 4>{name,
+                                                 std::string_view(buffer_ + q1 + 3, q3 - q1 - 3),
+                                                 std::string_view(buffer_ + q3 + 3, q5 - q3 - 3),
+                                                 std::string_view(buffer_ + q5 + 3, q7 - q5 - 3)});
+      }
+      pos_ = q7 + 3;
     }
-    pos_ = open + 1;
-    return true;
   }
 
   // Moves to the first record start after `from`: a double quote right after a CR LF.
@@ -188,20 +211,6 @@ class Scanner {
     quotes_[blocks] = quotes_[blocks + 1] = 0;
   }
 
-  // The first quote at or after pos <= end_, or end_. The 64 bytes from pos are looked at
-  // without a branch on where in them the quote lies, which no predictor could guess.
-  size_t NextQuote(size_t pos) const {
-    const size_t shift = pos % kBlock;
-    size_t b = pos / kBlock;
-    const std::uint64_t near = quotes_[b] >> shift | (quotes_[b + 1] << 1) << (kBlock - 1 - shift);
-    if (near != 0) return pos + static_cast<size_t>(std::countr_zero(near));
-    // The bits of the next block below `shift` were in the window, and are clear.
-    for (++b; b * kBlock < end_; ++b) {
-      if (quotes_[b] != 0) return b * kBlock + static_cast<size_t>(std::countr_zero(quotes_[b]));
-    }
-    return end_;
-  }
-
   void Seek(std::uint64_t offset) {
     if (offset >= base_ && offset <= base_ + end_) {
       pos_ = static_cast<size_t>(offset - base_);
@@ -241,13 +250,11 @@ std::optional<RawRecord> ScanForLast(std::string_view wanted) {
     const std::uint64_t start = scan.Offset();
     if (scan.AtEnd()) break;
 
-    if (std::array<std::string_view, 4> whole; scan.WholeRecord(&whole)) {
-      if (cp932::SameText(whole[0], wanted)) {
-        if (!found) found.emplace();
-        for (size_t i = 0; i < 4; ++i) found->fields[i].assign(whole[i]);
-      }
-      continue;
-    }
+    scan.WholeRecords(wanted, [&found](const std::array<std::string_view, 4>& whole) {
+      if (!found) found.emplace();
+      for (size_t i = 0; i < 4; ++i) found->fields[i].assign(whole[i]);
+    });
+    if (scan.Offset() != start) continue;
     std::string_view value;
     Status s = scan.Field(&value, &spill, wanted.size() + 1);
     const bool match = s == Status::kOk && cp932::SameText(value, wanted);

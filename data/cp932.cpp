@@ -84,15 +84,7 @@ size_t DecodeOne(std::string_view bytes, char32_t& c) {
   return len;
 }
 
-// Where a character has several byte forms, the one the encoder writes. Only these lead
-// bytes hold forms that are not the encoder's own.
-constexpr std::array<unsigned char, 6> kAlternateLeads = {0x87, 0xED, 0xEE, 0xFA, 0xFB, 0xFC};
-
-constexpr std::array<bool, 256> kIsAlternateLead = [] {
-  std::array<bool, 256> is{};
-  for (unsigned char lead : kAlternateLeads) is[lead] = true;
-  return is;
-}();
+// Where a character has several byte forms, the one the encoder writes.
 
 class CanonicalForms {
  public:
@@ -201,14 +193,7 @@ std::string Decode(std::string_view bytes) {
   return out;
 }
 
-bool SameText(std::string_view stored, std::string_view key) {
-  if (stored.size() != key.size()) return false;
-  // Most names differ in their first byte; that settles it unless a second form may be involved.
-  if (!key.empty() && stored[0] != key[0] &&
-      !kIsAlternateLead[static_cast<unsigned char>(stored[0])] &&
-      !kIsAlternateLead[static_cast<unsigned char>(key[0])]) {
-    return false;
-  }
+bool SameTextInFull(std::string_view stored, std::string_view key) {
   if (std::memcmp(stored.data(), key.data(), key.size()) == 0) return true;
   const CanonicalForms& canonical = Canonical();
   size_t i = 0;

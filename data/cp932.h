@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -22,9 +23,31 @@ Encoded Encode(std::string_view utf8);
 // Converts code-page-932 bytes; a byte that starts no valid character reads as U+FFFD.
 std::string Decode(std::string_view bytes);
 
+// Lead bytes of the characters that have a second byte form: only these start forms that are
+// not the encoder's own.
+inline constexpr std::array<unsigned char, 6> kAlternateLeads = {0x87, 0xED, 0xEE,
+                                                                 0xFA, 0xFB, 0xFC};
+
+// SameText once the first bytes have not told them apart.
+bool SameTextInFull(std::string_view stored, std::string_view key);
+
 // Whether stored bytes hold the same characters as the encoder's output key, counting the
-// several byte forms that some characters have as equal.
-bool SameText(std::string_view stored, std::string_view key);
+// several byte forms that some characters have as equal. Inline: a search asks it of every name.
+inline bool SameText(std::string_view stored, std::string_view key) {
+  if (stored.size() != key.size()) return false;
+  if (key.empty()) return true;
+  const auto s = static_cast<unsigned char>(stored[0]);
+  const auto k = static_cast<unsigned char>(key[0]);
+  const auto alternate = [](unsigned char b) {
+    for (unsigned char lead : kAlternateLeads) {
+      if (b == lead) return true;
+    }
+    return false;
+  };
+  // Most names differ in their first byte, which settles it unless a second form may start there.
+  if (s != k && !alternate(s) && !alternate(k)) return false;
+  return SameTextInFull(stored, key);
+}
 
 // Appends one character as UTF-8.
 void AppendUtf8(std::string& out, char32_t c);

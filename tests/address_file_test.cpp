@@ -217,10 +217,11 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName);
 
 TEST_F(AddressBook, RecordsAcrossTheReadBufferEdges) {
-  // Records of many lengths put field edges at every offset of a block; long fields span blocks.
+  // Records and fields of many lengths, some longer than 64 and 128 bytes, put field edges at
+  // every offset of a block and of the read buffer; the longest fields span several buffers.
   const auto nth = [](int i) {
     return AddressRecord{"n" + std::to_string(i % 997),
-                         std::string(static_cast<size_t>(i % 13), '1'), std::to_string(i),
+                         std::string(static_cast<size_t>(i % 131), '1'), std::to_string(i),
                          std::string(static_cast<size_t>(i % 29), 'x') + "\r\n亜"};
   };
   std::string file;
