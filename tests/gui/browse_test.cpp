@@ -64,39 +64,18 @@ class BrowseTest : public GuiTest {
 TEST_F(BrowseTest, HasItsFrameAndControlsInPixels) {
   EXPECT_EQ(window->windowTitle(), "閲覧");
   EXPECT_EQ(window->geometry(), QRect(207, 243, 355, 288));
-  const struct {
-    const char* name;
-    QString caption;
-    QRect place;
-  } controls[] = {
-      {"Label1", QStringLiteral("名前"), QRect(40, 8, 33, 17)},
-      {"Label5", {}, QRect(88, 8, 257, 25)},
-      {"Label2", QStringLiteral("郵便番号"), QRect(8, 40, 65, 17)},
-      {"Label6", {}, QRect(88, 40, 217, 17)},
-      {"Label3", QStringLiteral("電話番号"), QRect(8, 72, 65, 17)},
-      {"Label7", {}, QRect(88, 72, 217, 17)},
-      {"Label4", QStringLiteral("住所"), QRect(40, 104, 33, 17)},
-      {"Label8", {}, QRect(88, 104, 257, 129)},
-      {"Label9", QStringLiteral("名前を入力"), QRect(88, 256, 81, 17)},
-      {"Text1", {}, QRect(176, 248, 105, 30)},
-      {"Command1", QStringLiteral("検索"), QRect(288, 248, 57, 33)},
-      {"Command2", QStringLiteral("終了"), QRect(8, 248, 57, 33)},
-  };
-  for (const auto& c : controls) {
-    SCOPED_TRACE(c.name);
-    QWidget* found = control(window, c.name);
-    ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found->geometry(), c.place);
-    if (auto* label = qobject_cast<QLabel*>(found)) {
-      EXPECT_EQ(label->text(), c.caption);
-      EXPECT_FALSE(label->autoFillBackground());
-    }
-    if (auto* button = qobject_cast<QPushButton*>(found)) {
-      EXPECT_EQ(button->text(), c.caption);
-      EXPECT_FALSE(button->isDefault());
-      EXPECT_FALSE(button->autoDefault());
-    }
-  }
+  expectControls(window, {{"Label1", QStringLiteral("名前"), QRect(40, 8, 33, 17)},
+                          {"Label5", {}, QRect(88, 8, 257, 25)},
+                          {"Label2", QStringLiteral("郵便番号"), QRect(8, 40, 65, 17)},
+                          {"Label6", {}, QRect(88, 40, 217, 17)},
+                          {"Label3", QStringLiteral("電話番号"), QRect(8, 72, 65, 17)},
+                          {"Label7", {}, QRect(88, 72, 217, 17)},
+                          {"Label4", QStringLiteral("住所"), QRect(40, 104, 33, 17)},
+                          {"Label8", {}, QRect(88, 104, 257, 129)},
+                          {"Label9", QStringLiteral("名前を入力"), QRect(88, 256, 81, 17)},
+                          {"Text1", {}, QRect(176, 248, 105, 30)},
+                          {"Command1", QStringLiteral("検索"), QRect(288, 248, 57, 33)},
+                          {"Command2", QStringLiteral("終了"), QRect(8, 248, 57, 33)}});
 }
 
 TEST_F(BrowseTest, OpensEmptyWithTheFocusInTheKeyAndTabsToTheButtons) {

@@ -62,36 +62,16 @@ class EntryTest : public GuiTest {
 TEST_F(EntryTest, HasItsFrameAndControlsInPixels) {
   EXPECT_EQ(window->windowTitle(), "入力");
   EXPECT_EQ(window->geometry(), QRect(207, 244, 355, 288));
-  const struct {
-    const char* name;
-    QString caption;
-    QRect place;
-  } controls[] = {
-      {"Label1", QStringLiteral("名前"), QRect(40, 8, 33, 17)},
-      {"Text1", {}, QRect(96, 8, 209, 24)},
-      {"Label2", QStringLiteral("郵便番号"), QRect(8, 40, 65, 17)},
-      {"Text2", {}, QRect(96, 40, 89, 24)},
-      {"Label3", QStringLiteral("電話番号"), QRect(8, 72, 65, 17)},
-      {"Text3", {}, QRect(96, 72, 121, 24)},
-      {"Label4", QStringLiteral("住所"), QRect(40, 104, 33, 17)},
-      {"Text4", {}, QRect(96, 104, 249, 129)},
-      {"Command1", QStringLiteral("入力"), QRect(288, 248, 57, 32)},
-      {"Command2", QStringLiteral("終了"), QRect(8, 248, 57, 33)},
-  };
-  for (const auto& c : controls) {
-    SCOPED_TRACE(c.name);
-    QWidget* found = control(window, c.name);
-    ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found->geometry(), c.place);
-    if (auto* label = qobject_cast<QLabel*>(found)) {
-      EXPECT_EQ(label->text(), c.caption);
-    }
-    if (auto* button = qobject_cast<QPushButton*>(found)) {
-      EXPECT_EQ(button->text(), c.caption);
-      EXPECT_FALSE(button->isDefault());
-      EXPECT_FALSE(button->autoDefault());
-    }
-  }
+  expectControls(window, {{"Label1", QStringLiteral("名前"), QRect(40, 8, 33, 17)},
+                          {"Text1", {}, QRect(96, 8, 209, 24)},
+                          {"Label2", QStringLiteral("郵便番号"), QRect(8, 40, 65, 17)},
+                          {"Text2", {}, QRect(96, 40, 89, 24)},
+                          {"Label3", QStringLiteral("電話番号"), QRect(8, 72, 65, 17)},
+                          {"Text3", {}, QRect(96, 72, 121, 24)},
+                          {"Label4", QStringLiteral("住所"), QRect(40, 104, 33, 17)},
+                          {"Text4", {}, QRect(96, 104, 249, 129)},
+                          {"Command1", QStringLiteral("入力"), QRect(288, 248, 57, 32)},
+                          {"Command2", QStringLiteral("終了"), QRect(8, 248, 57, 33)}});
 }
 
 TEST_F(EntryTest, OpensEmptyWithTheFocusInTheNameAndTabsInRowOrder) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QObject>
 #include <QPushButton>
@@ -24,6 +25,13 @@ struct Message {
   QString text;
   QMessageBox::Icon icon;
   QMessageBox::StandardButtons buttons;
+};
+
+// One row of a window's control table, in pixels.
+struct ControlRow {
+  const char* name;
+  QString caption;
+  QRect place;
 };
 
 // Each test starts with no window loaded, in an empty working directory of its own.
@@ -101,5 +109,25 @@ class GuiTest : public InTempDir {
     T* found = window->findChild<T*>(QString::fromLatin1(name));
     EXPECT_NE(found, nullptr) << name;
     return found;
+  }
+
+  // Every control of the table is there at its place with its caption; labels are
+  // transparent, and no button is a default button.
+  static void expectControls(QWidget* window, std::initializer_list<ControlRow> rows) {
+    for (const ControlRow& row : rows) {
+      SCOPED_TRACE(row.name);
+      QWidget* found = control(window, row.name);
+      ASSERT_NE(found, nullptr);
+      EXPECT_EQ(found->geometry(), row.place);
+      if (auto* label = qobject_cast<QLabel*>(found)) {
+        EXPECT_EQ(label->text(), row.caption);
+        EXPECT_FALSE(label->autoFillBackground());
+      }
+      if (auto* button = qobject_cast<QPushButton*>(found)) {
+        EXPECT_EQ(button->text(), row.caption);
+        EXPECT_FALSE(button->isDefault());
+        EXPECT_FALSE(button->autoDefault());
+      }
+    }
   }
 };

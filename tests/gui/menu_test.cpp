@@ -49,24 +49,9 @@ TEST_F(MenuTest, StartsAloneWithTheFirstButtonFocusedAndNoFileTouched) {
 TEST_F(MenuTest, HasItsFrameAndButtonsInPixels) {
   EXPECT_EQ(menu->windowTitle(), "QIRO");
   EXPECT_EQ(menu->geometry(), QRect(401, 296, 108, 142));
-  const struct {
-    const char* name;
-    QString caption;
-    QRect place;
-  } buttons[] = {
-      {"Command1", QStringLiteral("入力"), QRect(0, 0, 109, 47)},
-      {"Command2", QStringLiteral("閲覧"), QRect(0, 48, 109, 47)},
-      {"Command3", QStringLiteral("終了"), QRect(0, 96, 109, 47)},
-  };
-  for (const auto& b : buttons) {
-    SCOPED_TRACE(b.name);
-    QPushButton* found = button(b.name);
-    ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found->text(), b.caption);
-    EXPECT_EQ(found->geometry(), b.place);
-    EXPECT_FALSE(found->isDefault());
-    EXPECT_FALSE(found->autoDefault());
-  }
+  expectControls(menu, {{"Command1", QStringLiteral("入力"), QRect(0, 0, 109, 47)},
+                        {"Command2", QStringLiteral("閲覧"), QRect(0, 48, 109, 47)},
+                        {"Command3", QStringLiteral("終了"), QRect(0, 96, 109, 47)}});
 }
 
 TEST_F(MenuTest, TabVisitsTheButtonsInOrder) {
