@@ -14,20 +14,6 @@
 #define QIRO_SSE2 1
 #endif
 
-namespace file_io {
-
-std::string Message(const char* name, std::string_view action, std::string_view reason) {
-  std::string text(name);
-  text += ' ';
-  text += action;
-  text += "（";
-  text += reason;
-  text += "）。";
-  return text;
-}
-
-}  // namespace file_io
-
 namespace AddressFile {
 namespace {
 
