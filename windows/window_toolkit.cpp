@@ -164,6 +164,15 @@ void runGuarded(QWidget* window, const std::function<void()>& handler) {
   showMessage(window, failure);
 }
 
+// Names a control and sets it at its place in the window's client area.
+template <class Control>
+Control* placed(Control* control, const char* name, Place place) {
+  control->setObjectName(QString::fromLatin1(name));
+  control->setGeometry(pixels(place.left), pixels(place.top), pixels(place.width),
+                       pixels(place.height));
+  return control;
+}
+
 }  // namespace
 
 int pixels(int twips) {
@@ -275,10 +284,7 @@ void Window::addToTabOrder(QWidget* control, int tabIndex) {
 }
 
 QPushButton* Window::addButton(const char* name, const char* caption, Place place, int tabIndex) {
-  auto* button = new QPushButton(QString::fromUtf8(caption), this);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setGeometry(pixels(place.left), pixels(place.top), pixels(place.width),
-                      pixels(place.height));
+  auto* button = placed(new QPushButton(QString::fromUtf8(caption), this), name, place);
   button->setAutoDefault(false);
   button->setDefault(false);
   addToTabOrder(button, tabIndex);
@@ -287,11 +293,8 @@ QPushButton* Window::addButton(const char* name, const char* caption, Place plac
 
 QLineEdit* Window::addTextBox(const char* name, const char* accessibleName, Place place,
                               int tabIndex, int maxLength) {
-  auto* box = new QLineEdit(this);
-  box->setObjectName(QString::fromLatin1(name));
+  auto* box = placed(new QLineEdit(this), name, place);
   box->setAccessibleName(QString::fromUtf8(accessibleName));
-  box->setGeometry(pixels(place.left), pixels(place.top), pixels(place.width),
-                   pixels(place.height));
   // Without a limit of its own a box takes any length, not Qt's default of 32767.
   box->setMaxLength(maxLength > 0 ? maxLength : std::numeric_limits<int>::max());
   addToTabOrder(box, tabIndex);
@@ -300,11 +303,8 @@ QLineEdit* Window::addTextBox(const char* name, const char* accessibleName, Plac
 
 QPlainTextEdit* Window::addMultiLineTextBox(const char* name, const char* accessibleName,
                                             Place place, int tabIndex) {
-  auto* box = new QPlainTextEdit(this);
-  box->setObjectName(QString::fromLatin1(name));
+  auto* box = placed(new QPlainTextEdit(this), name, place);
   box->setAccessibleName(QString::fromUtf8(accessibleName));
-  box->setGeometry(pixels(place.left), pixels(place.top), pixels(place.width),
-                   pixels(place.height));
   box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   box->setTabChangesFocus(true);
@@ -314,15 +314,12 @@ QPlainTextEdit* Window::addMultiLineTextBox(const char* name, const char* access
 
 QLabel* Window::addLabel(const char* name, const char* caption, Place place,
                          const char* accessibleName) {
-  auto* label = new QLabel(this);
-  label->setObjectName(QString::fromLatin1(name));
+  auto* label = placed(new QLabel(this), name, place);
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label->setWordWrap(true);
   label->setAutoFillBackground(false);
   label->setFocusPolicy(Qt::NoFocus);
-  label->setGeometry(pixels(place.left), pixels(place.top), pixels(place.width),
-                     pixels(place.height));
   if (accessibleName) label->setAccessibleName(QString::fromUtf8(accessibleName));
   setCaption(label, caption);
   return label;
