@@ -27,8 +27,16 @@ class Reader {
   std::intptr_t handle_ = -1;
 };
 
-// Appends record to name with one write under an exclusive lock, first ending a last line that
-// lacks its CR LF. A failed or short write is rolled back to the old length.
+// How many of the file's last bytes Append reads to decide what goes before a record.
+inline constexpr size_t kTailBytes = 2;
+
+// What must be written before a record so that the file's last record stays whole and the new
+// one reads as a record of its own. tail: the file's last bytes, at most kTailBytes; empty for
+// an empty file.
+std::string_view LineEndBefore(std::string_view tail);
+
+// Appends record to name with one write under an exclusive lock, first writing what
+// LineEndBefore asks for. A failed or short write is rolled back to the old length.
 void Append(const char* name, std::string_view record);
 
 // Builds the user's message "<file> <action>（<reason>）。".

@@ -69,20 +69,18 @@ class Fd {
   int fd_;
 };
 
-// How the file must be ended before a record goes after it.
-std::string_view MissingLineEnd(int fd, off_t size, const char* name) {
-  if (size == 0) return {};
-  char tail[2] = {0, 0};
-  const off_t from = size >= 2 ? size - 2 : 0;
-  const size_t want = static_cast<size_t>(size - from);
+// The file's last bytes, at most kTailBytes of them.
+std::string Tail(int fd, off_t size, const char* name) {
+  const off_t from = size > static_cast<off_t>(kTailBytes) ? size - kTailBytes : 0;
+  std::string tail(static_cast<size_t>(size - from), '\0');
   ssize_t got;
   do {
-    got = ::pread(fd, tail + (2 - want), want, from);
+    got = ::pread(fd, tail.data(), tail.size(), from);
   } while (got < 0 && errno == EINTR);
-  if (got != static_cast<ssize_t>(want)) Fail(name, "を読み込めません", got < 0 ? errno : EIO);
-  if (tail[0] == '\r' && tail[1] == '\n') return {};
-  if (tail[1] == '\r') return "\n";
-  return "\r\n";
+  if (got != static_cast<ssize_t>(tail.size())) {
+    Fail(name, "を読み込めません", got < 0 ? errno : EIO);
+  }
+  return tail;
 }
 
 }  // namespace
@@ -124,7 +122,7 @@ void Append(const char* name, std::string_view record) {
   struct stat st;
   if (::fstat(fd.get(), &st) != 0) Fail(name, "を開けません", errno);
 
-  std::string out(MissingLineEnd(fd.get(), st.st_size, name));
+  std::string out(LineEndBefore(Tail(fd.get(), st.st_size, name)));
   out += record;
   size_t done = 0;
   while (done < out.size()) {

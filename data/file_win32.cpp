@@ -133,19 +133,12 @@ void Append(const char* name, std::string_view record) {
   if (!GetFileSizeEx(file.get(), &size)) Fail(name, "を開けません", GetLastError());
   const auto old_size = static_cast<std::uint64_t>(size.QuadPart);
 
-  std::string out;
-  if (old_size > 0) {
-    char tail[2] = {0, 0};
-    const DWORD want = old_size >= 2 ? 2 : 1;
-    if (!ReadAt(file.get(), old_size - want, tail + (2 - want), want)) {
-      Fail(name, "を読み込めません", GetLastError());
-    }
-    if (tail[1] == '\r') {
-      out = "\n";
-    } else if (!(tail[0] == '\r' && tail[1] == '\n')) {
-      out = "\r\n";
-    }
+  const DWORD tail_size = static_cast<DWORD>(old_size < kTailBytes ? old_size : kTailBytes);
+  std::string tail(tail_size, '\0');
+  if (tail_size > 0 && !ReadAt(file.get(), old_size - tail_size, tail.data(), tail_size)) {
+    Fail(name, "を読み込めません", GetLastError());
   }
+  std::string out(LineEndBefore(tail));
   out += record;
 
   OVERLAPPED at_end{};
