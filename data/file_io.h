@@ -9,6 +9,15 @@
 // (file_posix.cpp, file_win32.cpp). Failures throw AddressFileError with the system's reason.
 namespace file_io {
 
+// What failed, as the user's message says it.
+enum class Action { kOpen, kRead, kWrite };
+
+// Builds the user's message "<file> <action>（<reason>）。".
+std::string Message(const char* name, Action action, std::string_view reason);
+
+// Reasons both platforms give in the same words.
+inline constexpr std::string_view kFolderReason = "同じ名前のフォルダーがあります";
+
 class Reader {
  public:
   Reader() = default;
@@ -16,7 +25,8 @@ class Reader {
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
 
-  // Opens name for reading. Returns false when there is no such file.
+  // Opens name, which must outlive the reader, for reading. Returns false when there is no
+  // such file.
   bool Open(const char* name);
   // Reads up to size bytes; 0 at the end of the file.
   size_t Read(char* buffer, size_t size);
@@ -24,6 +34,7 @@ class Reader {
   void Seek(std::uint64_t offset);
 
  private:
+  const char* name_ = "";
   std::intptr_t handle_ = -1;
 };
 
@@ -38,8 +49,5 @@ std::string_view LineEndBefore(std::string_view tail);
 // Appends record to name with one write under an exclusive lock, first writing what
 // LineEndBefore asks for. A failed or short write is rolled back to the old length.
 void Append(const char* name, std::string_view record);
-
-// Builds the user's message "<file> <action>（<reason>）。".
-std::string Message(const char* name, std::string_view action, std::string_view reason);
 
 }  // namespace file_io

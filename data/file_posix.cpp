@@ -9,7 +9,7 @@
 #include <cstring>
 #include <utility>
 
-#include "address_file.h"
+#include "address_file_error.h"
 #include "file_io.h"
 
 namespace file_io {
@@ -31,7 +31,7 @@ std::string Reason(int err) {
     case EROFS:
       return "読み取り専用の場所です";
     case EISDIR:
-      return "同じ名前のフォルダーがあります";
+      return std::string(kFolderReason);
     case ENOENT:
       return "ファイルまたはフォルダーがありません";
     case ENOTDIR:
@@ -50,8 +50,17 @@ std::string Reason(int err) {
   }
 }
 
-[[noreturn]] void Fail(const char* name, std::string_view action, int err) {
+[[noreturn]] void Fail(const char* name, Action action, int err) {
   throw AddressFileError(Message(name, action, Reason(err)));
+}
+
+// Repeats a system call that a signal cut short.
+template <class Call>
+auto Retry(Call call) {
+  for (;;) {
+    const auto result = call();
+    if (result != -1 || errno != EINTR) return result;
+  }
 }
 
 class Fd {
@@ -73,13 +82,8 @@ class Fd {
 std::string Tail(int fd, off_t size, const char* name) {
   const off_t from = size > static_cast<off_t>(kTailBytes) ? size - kTailBytes : 0;
   std::string tail(static_cast<size_t>(size - from), '\0');
-  ssize_t got;
-  do {
-    got = ::pread(fd, tail.data(), tail.size(), from);
-  } while (got < 0 && errno == EINTR);
-  if (got != static_cast<ssize_t>(tail.size())) {
-    Fail(name, "を読み込めません", got < 0 ? errno : EIO);
-  }
+  const ssize_t got = Retry([&] { return ::pread(fd, tail.data(), tail.size(), from); });
+  if (got != static_cast<ssize_t>(tail.size())) Fail(name, Action::kRead, got < 0 ? errno : EIO);
   return tail;
 }
 
@@ -90,53 +94,50 @@ Reader::~Reader() {
 }
 
 bool Reader::Open(const char* name) {
-  const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+  name_ = name;
+  const int fd = Retry([&] { return ::open(name, O_RDONLY | O_CLOEXEC); });
   if (fd < 0) {
     if (errno == ENOENT) return false;
-    Fail(name, "を開けません", errno);
+    Fail(name, Action::kOpen, errno);
   }
   handle_ = fd;
   return true;
 }
 
 size_t Reader::Read(char* buffer, size_t size) {
-  for (;;) {
-    const ssize_t got = ::read(static_cast<int>(handle_), buffer, size);
-    if (got >= 0) return static_cast<size_t>(got);
-    if (errno != EINTR) Fail(AddressFile::kFileName, "を読み込めません", errno);
-  }
+  const ssize_t got = Retry([&] { return ::read(static_cast<int>(handle_), buffer, size); });
+  if (got < 0) Fail(name_, Action::kRead, errno);
+  return static_cast<size_t>(got);
 }
 
 void Reader::Seek(std::uint64_t offset) {
   if (::lseek(static_cast<int>(handle_), static_cast<off_t>(offset), SEEK_SET) < 0) {
-    Fail(AddressFile::kFileName, "を読み込めません", errno);
+    Fail(name_, Action::kRead, errno);
   }
 }
 
 void Append(const char* name, std::string_view record) {
-  Fd fd(::open(name, O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
-  if (fd.get() < 0) Fail(name, "を開けません", errno);
-  while (::flock(fd.get(), LOCK_EX) != 0) {
-    if (errno != EINTR) Fail(name, "を開けません", errno);
-  }
+  Fd fd(Retry([&] { return ::open(name, O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666); }));
+  if (fd.get() < 0) Fail(name, Action::kOpen, errno);
+  if (Retry([&] { return ::flock(fd.get(), LOCK_EX); }) != 0) Fail(name, Action::kOpen, errno);
   struct stat st;
-  if (::fstat(fd.get(), &st) != 0) Fail(name, "を開けません", errno);
+  if (::fstat(fd.get(), &st) != 0) Fail(name, Action::kOpen, errno);
 
   std::string out(LineEndBefore(Tail(fd.get(), st.st_size, name)));
   out += record;
   size_t done = 0;
   while (done < out.size()) {
-    const ssize_t n = ::write(fd.get(), out.data() + done, out.size() - done);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n =
+        Retry([&] { return ::write(fd.get(), out.data() + done, out.size() - done); });
     if (n <= 0) {
       const int err = n < 0 ? errno : ENOSPC;
       // Half a record would break every record after it.
       [[maybe_unused]] const int rolled_back = ::ftruncate(fd.get(), st.st_size);
-      Fail(name, "に書き込めません", err);
+      Fail(name, Action::kWrite, err);
     }
     done += static_cast<size_t>(n);
   }
-  if (::close(fd.release()) != 0) Fail(name, "に書き込めません", errno);
+  if (::close(fd.release()) != 0) Fail(name, Action::kWrite, errno);
 }
 
 }  // namespace file_io

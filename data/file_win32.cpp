@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "address_file.h"
+#include "address_file_error.h"
 #include "file_io.h"
 
 namespace file_io {
@@ -38,12 +38,12 @@ std::string Reason(DWORD err) {
   return out;
 }
 
-[[noreturn]] void Fail(const char* name, std::string_view action, DWORD err) {
+[[noreturn]] void Fail(const char* name, Action action, DWORD err) {
   // Windows only says "access denied" when a folder has the file's name.
   if (err == ERROR_ACCESS_DENIED) {
     const DWORD attributes = GetFileAttributesW(Wide(name).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      throw AddressFileError(Message(name, action, "同じ名前のフォルダーがあります"));
+      throw AddressFileError(Message(name, action, kFolderReason));
     }
   }
   throw AddressFileError(Message(name, action, Reason(err)));
@@ -87,13 +87,14 @@ Reader::~Reader() {
 }
 
 bool Reader::Open(const char* name) {
+  name_ = name;
   HANDLE h = CreateFileW(Wide(name).c_str(), GENERIC_READ,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD err = GetLastError();
     if (err == ERROR_FILE_NOT_FOUND) return false;
-    Fail(name, "を開けません", err);
+    Fail(name, Action::kOpen, err);
   }
   handle_ = reinterpret_cast<std::intptr_t>(h);
   return true;
@@ -103,7 +104,7 @@ size_t Reader::Read(char* buffer, size_t size) {
   DWORD got = 0;
   const DWORD want = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
   if (!ReadFile(reinterpret_cast<HANDLE>(handle_), buffer, want, &got, nullptr)) {
-    Fail(AddressFile::kFileName, "を読み込めません", GetLastError());
+    Fail(name_, Action::kRead, GetLastError());
   }
   return got;
 }
@@ -112,7 +113,7 @@ void Reader::Seek(std::uint64_t offset) {
   LARGE_INTEGER to;
   to.QuadPart = static_cast<LONGLONG>(offset);
   if (!SetFilePointerEx(reinterpret_cast<HANDLE>(handle_), to, nullptr, FILE_BEGIN)) {
-    Fail(AddressFile::kFileName, "を読み込めません", GetLastError());
+    Fail(name_, Action::kRead, GetLastError());
   }
 }
 
@@ -120,23 +121,23 @@ void Append(const char* name, std::string_view record) {
   Handle file(CreateFileW(Wide(name).c_str(), GENERIC_READ | GENERIC_WRITE,
                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                           FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.get() == INVALID_HANDLE_VALUE) Fail(name, "を開けません", GetLastError());
+  if (file.get() == INVALID_HANDLE_VALUE) Fail(name, Action::kOpen, GetLastError());
 
   OVERLAPPED lock_at{};
   lock_at.Offset = kLockOffsetLow;
   lock_at.OffsetHigh = kLockOffsetHigh;
   if (!LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &lock_at)) {
-    Fail(name, "を開けません", GetLastError());
+    Fail(name, Action::kOpen, GetLastError());
   }
 
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(file.get(), &size)) Fail(name, "を開けません", GetLastError());
+  if (!GetFileSizeEx(file.get(), &size)) Fail(name, Action::kOpen, GetLastError());
   const auto old_size = static_cast<std::uint64_t>(size.QuadPart);
 
   const DWORD tail_size = static_cast<DWORD>(old_size < kTailBytes ? old_size : kTailBytes);
   std::string tail(tail_size, '\0');
   if (tail_size > 0 && !ReadAt(file.get(), old_size - tail_size, tail.data(), tail_size)) {
-    Fail(name, "を読み込めません", GetLastError());
+    Fail(name, Action::kRead, GetLastError());
   }
   std::string out(LineEndBefore(tail));
   out += record;
@@ -153,10 +154,10 @@ void Append(const char* name, std::string_view record) {
     LARGE_INTEGER back;
     back.QuadPart = static_cast<LONGLONG>(old_size);
     if (SetFilePointerEx(file.get(), back, nullptr, FILE_BEGIN)) SetEndOfFile(file.get());
-    Fail(name, "に書き込めません", err);
+    Fail(name, Action::kWrite, err);
   }
   UnlockFileEx(file.get(), 0, 1, 0, &lock_at);
-  if (!CloseHandle(file.release())) Fail(name, "に書き込めません", GetLastError());
+  if (!CloseHandle(file.release())) Fail(name, Action::kWrite, GetLastError());
 }
 
 }  // namespace file_io
