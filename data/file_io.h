@@ -17,6 +17,7 @@ std::string Message(const char* name, Action action, std::string_view reason);
 
 // Reasons both platforms give in the same words.
 inline constexpr std::string_view kFolderReason = "同じ名前のフォルダーがあります";
+inline constexpr std::string_view kNotAFileReason = "通常のファイルではありません";
 
 class Reader {
  public:
@@ -26,7 +27,7 @@ class Reader {
   Reader& operator=(const Reader&) = delete;
 
   // Opens name, which must outlive the reader, for reading. Returns false when there is no
-  // such file.
+  // such file; throws when it is a folder, a device or a pipe.
   bool Open(const char* name);
   // Reads up to size bytes; 0 at the end of the file.
   size_t Read(char* buffer, size_t size);
@@ -46,8 +47,9 @@ inline constexpr size_t kTailBytes = 2;
 // an empty file.
 std::string_view LineEndBefore(std::string_view tail);
 
-// Appends record to name with one write under an exclusive lock, first writing what
-// LineEndBefore asks for. A failed or short write is rolled back to the old length.
+// Appends record to name, which must be a regular file or none, with one write under an exclusive
+// lock, first writing what LineEndBefore asks for. A failed or short write is rolled back to the
+// old length.
 void Append(const char* name, std::string_view record);
 
 }  // namespace file_io

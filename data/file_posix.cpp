@@ -78,6 +78,23 @@ class Fd {
   int fd_;
 };
 
+// Opens name without blocking, since a FIFO would wait for its other end forever, and refuses
+// what is not a regular file: a device or a FIFO takes a save and keeps nothing, or never lets a
+// search end. Returns -1 with errno set when the open itself fails.
+int OpenRegular(const char* name, int flags, Action action) {
+  Fd fd(Retry([&] { return ::open(name, flags | O_NONBLOCK | O_CLOEXEC, 0666); }));
+  if (fd.get() < 0) return -1;
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0) Fail(name, action, errno);
+  if (S_ISDIR(st.st_mode)) Fail(name, action, EISDIR);
+  if (!S_ISREG(st.st_mode)) throw AddressFileError(Message(name, action, kNotAFileReason));
+  const int status = ::fcntl(fd.get(), F_GETFL);
+  if (status < 0 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) != 0) {
+    Fail(name, action, errno);
+  }
+  return fd.release();
+}
+
 // The file's last bytes, at most kTailBytes of them.
 std::string Tail(int fd, off_t size, const char* name) {
   const off_t from = size > static_cast<off_t>(kTailBytes) ? size - kTailBytes : 0;
@@ -95,7 +112,7 @@ Reader::~Reader() {
 
 bool Reader::Open(const char* name) {
   name_ = name;
-  const int fd = Retry([&] { return ::open(name, O_RDONLY | O_CLOEXEC); });
+  const int fd = OpenRegular(name, O_RDONLY, Action::kOpen);
   if (fd < 0) {
     if (errno == ENOENT) return false;
     Fail(name, Action::kOpen, errno);
@@ -117,7 +134,7 @@ void Reader::Seek(std::uint64_t offset) {
 }
 
 void Append(const char* name, std::string_view record) {
-  Fd fd(Retry([&] { return ::open(name, O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666); }));
+  Fd fd(OpenRegular(name, O_RDWR | O_CREAT | O_APPEND, Action::kOpen));
   if (fd.get() < 0) Fail(name, Action::kOpen, errno);
   if (Retry([&] { return ::flock(fd.get(), LOCK_EX); }) != 0) Fail(name, Action::kOpen, errno);
   struct stat st;

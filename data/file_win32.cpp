@@ -72,6 +72,13 @@ class Handle {
 constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
 constexpr DWORD kLockOffsetLow = 0xFFFFFFFE;
 
+// Only a disk file keeps what a save writes; Wine shows a Unix device or FIFO as another type.
+void RefuseAllButFiles(HANDLE h, const char* name) {
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    throw AddressFileError(Message(name, Action::kOpen, kNotAFileReason));
+  }
+}
+
 bool ReadAt(HANDLE h, std::uint64_t offset, char* buffer, DWORD size) {
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(offset);
@@ -97,6 +104,7 @@ bool Reader::Open(const char* name) {
     Fail(name, Action::kOpen, err);
   }
   handle_ = reinterpret_cast<std::intptr_t>(h);
+  RefuseAllButFiles(h, name);
   return true;
 }
 
@@ -122,6 +130,7 @@ void Append(const char* name, std::string_view record) {
                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                           FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file.get() == INVALID_HANDLE_VALUE) Fail(name, Action::kOpen, GetLastError());
+  RefuseAllButFiles(file.get(), name);
 
   OVERLAPPED lock_at{};
   lock_at.Offset = kLockOffsetLow;

@@ -5,13 +5,24 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "address_file.h"
 #include "test_dir.h"
 
+#ifdef __linux__
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+
+#include <cstddef>
+#include <iterator>
+#endif
 #ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,14 +77,37 @@ void ExpectEverySaveWhole() {
   EXPECT_TRUE(FindByName("p1-0"));
 }
 
-TEST_F(FileFaults, DataFileThatIsAFolder) {
-  std::filesystem::create_directory("data.csv");
-  EXPECT_NE(MessageOf([] {
-              AppendRecord({"a", "", "", ""});
-            }).find("data.csv "),
-            std::string::npos);
-  EXPECT_NE(MessageOf([] { FindByName("a"); }).find("data.csv "), std::string::npos);
-  EXPECT_TRUE(std::filesystem::is_directory("data.csv"));
+// Something at data.csv that is not a file: a save must keep nothing and a search must neither
+// block nor spin. Both say why, in the same words.
+struct NotAFileCase {
+  const char* what;
+  std::function<void()> make;
+  std::string message;
+};
+
+TEST_F(FileFaults, DataFileThatIsNoRegularFileIsRefused) {
+  const std::string not_a_file = "data.csv を開けません（通常のファイルではありません）。";
+  const std::vector<NotAFileCase> cases = {
+      {"a folder", [] { std::filesystem::create_directory("data.csv"); },
+       "data.csv を開けません（同じ名前のフォルダーがあります）。"},
+#ifndef _WIN32
+      {"a FIFO, which would block the search in open()", [] { ::mkfifo("data.csv", 0600); },
+       not_a_file},
+      {"the null device, which swallows a save",
+       [] { std::filesystem::create_symlink("/dev/null", "data.csv"); }, not_a_file},
+      {"the zero device, which never ends a search",
+       [] { std::filesystem::create_symlink("/dev/zero", "data.csv"); }, not_a_file},
+#endif
+  };
+  for (const NotAFileCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    const auto before = std::filesystem::symlink_status("data.csv").type();
+    EXPECT_EQ(MessageOf([] { AppendRecord({"a", "", "", ""}); }), c.message);
+    EXPECT_EQ(MessageOf([] { FindByName("a"); }), c.message);
+    EXPECT_EQ(std::filesystem::symlink_status("data.csv").type(), before);
+    std::filesystem::remove("data.csv");
+  }
 }
 
 // Each saver opens the file on its own, so the lock is taken as between two programs.
@@ -96,13 +130,35 @@ int InChild(const std::function<bool()>& body) {
   return status;
 }
 
-TEST_F(FileFaults, NoSpaceLeftOnTheDevice) {
-  std::filesystem::create_symlink("/dev/full", "data.csv");
-  EXPECT_EQ(MessageOf([] {
-              AppendRecord({"a", "", "", ""});
-            }),
-            "data.csv に書き込めません（ディスクの空き容量がありません）。");
+#ifdef __linux__
+
+// Makes every later call of system call nr in this process fail with err.
+bool FailSystemCall(long nr, int err) {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<__u32>(nr), 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<__u32>(err) & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
+
+TEST_F(FileFaults, NoSpaceLeftOnTheDevice) {
+  const std::string before = "\"a\",\"\",\"\",\"\"\r\n";
+  WriteFile(before);
+  const int status = InChild([] {
+    return FailSystemCall(SYS_write, ENOSPC) &&
+           MessageOf([] {
+             AppendRecord({"b", "", "", ""});
+           }) == "data.csv に書き込めません（ディスクの空き容量がありません）。";
+  });
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(ReadFile(), before);
+}
+
+#endif
 
 TEST_F(FileFaults, WriteCutShortByTheFileSizeLimitIsRolledBack) {
   const std::string before = "\"a\",\"\",\"\",\"\"\r\n";
