@@ -39,6 +39,11 @@ class Reader {
   std::intptr_t handle_ = -1;
 };
 
+// The byte every save locks, on every platform, so that programs built for Windows and for Linux
+// on one file (a shared folder, Wine) exclude each other: Wine and Samba map Windows' byte-range
+// locks to POSIX ones. Far past any real end, because Windows enforces such locks on reads.
+inline constexpr std::uint64_t kLockByte = 0x7FFFFFFFFFFFFFFE;
+
 // How many of the file's last bytes Append reads to decide what goes before a record.
 inline constexpr size_t kTailBytes = 2;
 

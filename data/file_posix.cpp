@@ -1,7 +1,6 @@
 #ifndef _WIN32
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,6 +94,24 @@ int OpenRegular(const char* name, int flags, Action action) {
   return fd.release();
 }
 
+static_assert(sizeof(off_t) >= sizeof kLockByte, "the lock byte needs 64-bit file offsets");
+
+// Takes (F_WRLCK, F_RDLCK) or lets go of (F_UNLCK) the lock on kLockByte, waiting for it. Open
+// file description locks belong to this open, so two threads exclude each other and closing
+// another descriptor of the file keeps them; kernels before 3.15 only have the process's kind.
+int Lock(int fd, short type) {
+  struct flock range {};
+  range.l_type = type;
+  range.l_whence = SEEK_SET;
+  range.l_start = static_cast<off_t>(kLockByte);
+  range.l_len = 1;
+#ifdef F_OFD_SETLKW
+  const int result = Retry([&] { return ::fcntl(fd, F_OFD_SETLKW, &range); });
+  if (result == 0 || errno != EINVAL) return result;
+#endif
+  return Retry([&] { return ::fcntl(fd, F_SETLKW, &range); });
+}
+
 // The file's last bytes, at most kTailBytes of them.
 std::string Tail(int fd, off_t size, const char* name) {
   const off_t from = size > static_cast<off_t>(kTailBytes) ? size - kTailBytes : 0;
@@ -136,7 +153,7 @@ void Reader::Seek(std::uint64_t offset) {
 void Append(const char* name, std::string_view record) {
   Fd fd(OpenRegular(name, O_RDWR | O_CREAT | O_APPEND, Action::kOpen));
   if (fd.get() < 0) Fail(name, Action::kOpen, errno);
-  if (Retry([&] { return ::flock(fd.get(), LOCK_EX); }) != 0) Fail(name, Action::kOpen, errno);
+  if (Lock(fd.get(), F_WRLCK) != 0) Fail(name, Action::kOpen, errno);
   struct stat st;
   if (::fstat(fd.get(), &st) != 0) Fail(name, Action::kOpen, errno);
 

@@ -68,9 +68,12 @@ class Handle {
   HANDLE h_;
 };
 
-// Appenders lock one byte far past any real end, so that readers are never blocked.
-constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
-constexpr DWORD kLockOffsetLow = 0xFFFFFFFE;
+OVERLAPPED At(std::uint64_t offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return at;
+}
 
 // Only a disk file keeps what a save writes; Wine shows a Unix device or FIFO as another type.
 void RefuseAllButFiles(HANDLE h, const char* name) {
@@ -80,9 +83,7 @@ void RefuseAllButFiles(HANDLE h, const char* name) {
 }
 
 bool ReadAt(HANDLE h, std::uint64_t offset, char* buffer, DWORD size) {
-  OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(offset);
-  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  OVERLAPPED at = At(offset);
   DWORD got = 0;
   return ReadFile(h, buffer, size, &got, &at) && got == size;
 }
@@ -132,9 +133,7 @@ void Append(const char* name, std::string_view record) {
   if (file.get() == INVALID_HANDLE_VALUE) Fail(name, Action::kOpen, GetLastError());
   RefuseAllButFiles(file.get(), name);
 
-  OVERLAPPED lock_at{};
-  lock_at.Offset = kLockOffsetLow;
-  lock_at.OffsetHigh = kLockOffsetHigh;
+  OVERLAPPED lock_at = At(kLockByte);
   if (!LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &lock_at)) {
     Fail(name, Action::kOpen, GetLastError());
   }
@@ -151,9 +150,8 @@ void Append(const char* name, std::string_view record) {
   std::string out(LineEndBefore(tail));
   out += record;
 
-  OVERLAPPED at_end{};
-  at_end.Offset = static_cast<DWORD>(old_size);
-  at_end.OffsetHigh = static_cast<DWORD>(old_size >> 32);
+  // Wherever the end is now: a program that does not take the lock may have written since.
+  OVERLAPPED at_end = At(~std::uint64_t{0});
   DWORD written = 0;
   const BOOL ok =
       WriteFile(file.get(), out.data(), static_cast<DWORD>(out.size()), &written, &at_end);
