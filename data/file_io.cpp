@@ -20,6 +20,9 @@ std::string Message(const char* name, Action action, std::string_view reason) {
     case Action::kWrite:
       text += " に書き込めません";
       break;
+    case Action::kUndo:
+      text += " の書きかけの記録を取り消せません";
+      break;
   }
   text += "（";
   text += reason;

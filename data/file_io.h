@@ -10,7 +10,7 @@
 namespace file_io {
 
 // What failed, as the user's message says it.
-enum class Action { kOpen, kRead, kWrite };
+enum class Action { kOpen, kRead, kWrite, kUndo };
 
 // Builds the user's message "<file> <action>（<reason>）。".
 std::string Message(const char* name, Action action, std::string_view reason);
@@ -52,9 +52,9 @@ inline constexpr size_t kTailBytes = 2;
 // an empty file.
 std::string_view LineEndBefore(std::string_view tail);
 
-// Appends record to name, which must be a regular file or none, with one write under an exclusive
-// lock, first writing what LineEndBefore asks for. A failed or short write is rolled back to the
-// old length.
+// Appends record to name, which must be a regular file or none, with one write under an
+// exclusive lock, first writing what LineEndBefore asks for, and returns once it is on disk.
+// A failed or short write is rolled back to the old length; a failed rollback is reported too.
 void Append(const char* name, std::string_view record);
 
 }  // namespace file_io

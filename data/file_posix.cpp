@@ -70,6 +70,11 @@ class Fd {
   }
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
+  Fd(Fd&& other) noexcept : fd_(other.release()) {}
+  Fd& operator=(Fd&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
   int get() const { return fd_; }
   int release() { return std::exchange(fd_, -1); }
 
@@ -150,8 +155,27 @@ void Reader::Seek(std::uint64_t offset) {
   }
 }
 
+// The folder that holds name, where a new file's entry lives.
+std::string FolderOf(const char* name) {
+  const std::string_view path(name);
+  const size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return ".";
+  return std::string(path.substr(0, slash == 0 ? 1 : slash));
+}
+
+// Makes name's folder entry last: a new file's data on disk is lost with a lost entry.
+int SyncFolder(const char* name) {
+  Fd folder(
+      Retry([&] { return ::open(FolderOf(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+  if (folder.get() < 0) return -1;
+  return Retry([&] { return ::fsync(folder.get()); });
+}
+
 void Append(const char* name, std::string_view record) {
-  Fd fd(OpenRegular(name, O_RDWR | O_CREAT | O_APPEND, Action::kOpen));
+  Fd fd(OpenRegular(name, O_RDWR | O_APPEND, Action::kOpen));
+  // Whoever finds no file syncs the folder too, whether or not another saver made it first.
+  const bool created = fd.get() < 0 && errno == ENOENT;
+  if (created) fd = Fd(OpenRegular(name, O_RDWR | O_APPEND | O_CREAT, Action::kOpen));
   if (fd.get() < 0) Fail(name, Action::kOpen, errno);
   if (Lock(fd.get(), F_WRLCK) != 0) Fail(name, Action::kOpen, errno);
   struct stat st;
@@ -159,19 +183,29 @@ void Append(const char* name, std::string_view record) {
 
   std::string out(LineEndBefore(Tail(fd.get(), st.st_size, name)));
   out += record;
+  int err = 0;
   size_t done = 0;
-  while (done < out.size()) {
+  while (err == 0 && done < out.size()) {
     const ssize_t n =
         Retry([&] { return ::write(fd.get(), out.data() + done, out.size() - done); });
-    if (n <= 0) {
-      const int err = n < 0 ? errno : ENOSPC;
-      // Half a record would break every record after it.
-      [[maybe_unused]] const int rolled_back = ::ftruncate(fd.get(), st.st_size);
-      Fail(name, Action::kWrite, err);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else {
+      err = n < 0 ? errno : ENOSPC;
     }
-    done += static_cast<size_t>(n);
   }
-  if (::close(fd.release()) != 0) Fail(name, Action::kWrite, errno);
+  if (err == 0 && Retry([&] { return ::fdatasync(fd.get()); }) != 0) err = errno;
+  if (err == 0 && created && SyncFolder(name) != 0) err = errno;
+  if (err != 0) {
+    // Half a record would break every record after it; a whole one not on disk may vanish.
+    std::string message = Message(name, Action::kWrite, Reason(err));
+    if (Retry([&] { return ::ftruncate(fd.get(), st.st_size); }) != 0) {
+      message += Message(name, Action::kUndo, Reason(errno));
+    }
+    throw AddressFileError(message);
+  }
+  // The record is on disk: reporting a failed close would only make the user save it twice.
+  ::close(fd.release());
 }
 
 }  // namespace file_io

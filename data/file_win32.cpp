@@ -153,18 +153,28 @@ void Append(const char* name, std::string_view record) {
   // Wherever the end is now: a program that does not take the lock may have written since.
   OVERLAPPED at_end = At(~std::uint64_t{0});
   DWORD written = 0;
-  const BOOL ok =
-      WriteFile(file.get(), out.data(), static_cast<DWORD>(out.size()), &written, &at_end);
-  if (!ok || written != out.size()) {
-    const DWORD err = ok ? ERROR_DISK_FULL : GetLastError();
-    // Half a record would break every record after it.
+  DWORD err = 0;
+  if (!WriteFile(file.get(), out.data(), static_cast<DWORD>(out.size()), &written, &at_end)) {
+    err = GetLastError();
+  } else if (written != out.size()) {
+    err = ERROR_DISK_FULL;
+  } else if (!FlushFileBuffers(file.get())) {
+    // NTFS journals a new file's name, and the file's flush commits the journal: no folder sync.
+    err = GetLastError();
+  }
+  if (err != 0) {
+    // Half a record would break every record after it; a whole one not on disk may vanish.
+    std::string message = Message(name, Action::kWrite, Reason(err));
     LARGE_INTEGER back;
     back.QuadPart = static_cast<LONGLONG>(old_size);
-    if (SetFilePointerEx(file.get(), back, nullptr, FILE_BEGIN)) SetEndOfFile(file.get());
-    Fail(name, Action::kWrite, err);
+    if (!SetFilePointerEx(file.get(), back, nullptr, FILE_BEGIN) || !SetEndOfFile(file.get())) {
+      message += Message(name, Action::kUndo, Reason(GetLastError()));
+    }
+    throw AddressFileError(message);
   }
   UnlockFileEx(file.get(), 0, 1, 0, &lock_at);
-  if (!CloseHandle(file.release())) Fail(name, Action::kWrite, GetLastError());
+  // The record is on disk: reporting a failed close would only make the user save it twice.
+  CloseHandle(file.release());
 }
 
 }  // namespace file_io

@@ -158,6 +158,58 @@ TEST_F(FileFaults, NoSpaceLeftOnTheDevice) {
   EXPECT_EQ(ReadFile(), before);
 }
 
+// A system call of the save that fails, and what the user is told and the file then holds.
+struct SyncCase {
+  const char* what;
+  bool file_exists;
+  long call;
+  bool cut_by_size_limit;
+  std::string message;  // empty: the save succeeds
+  size_t added;         // bytes the file gains
+};
+
+TEST_F(FileFaults, SaveIsOnDiskBeforeItReturns) {
+  const std::string before = "\"a\",\"\",\"\",\"\"\r\n";
+  const std::string record = "\"long enough to pass the limit\",\"\",\"\",\"\"\r\n";
+  const std::vector<SyncCase> cases = {
+      {"a failed data sync is a failed save, rolled back", true, SYS_fdatasync, false,
+       "data.csv に書き込めません（入出力エラーが起きました）。", 0},
+      {"a failed sync of the folder of a new file is a failed save", false, SYS_fsync, false,
+       "data.csv に書き込めません（入出力エラーが起きました）。", 0},
+      {"the folder of a file that was there is left alone", true, SYS_fsync, false, "",
+       record.size()},
+      {"a failed rollback is reported with the failed write", true, SYS_ftruncate, true,
+       "data.csv に書き込めません（ファイルが大きすぎます）。"
+       "data.csv の書きかけの記録を取り消せません（入出力エラーが起きました）。",
+       8},
+      {"a failed close after the sync is no failed save", true, SYS_close, false, "",
+       record.size()},
+  };
+  for (const SyncCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove("data.csv");
+    if (c.file_exists) WriteFile(before);
+    const size_t size = c.file_exists ? before.size() : 0;
+    const int status = InChild([&] {
+      if (c.cut_by_size_limit) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit r{size + 8, size + 8};
+        setrlimit(RLIMIT_FSIZE, &r);
+      }
+      if (!FailSystemCall(c.call, EIO)) return false;
+      const std::string got = MessageOf([] {
+        AppendRecord({"long enough to pass the limit", "", "", ""});
+      });
+      return got == (c.message.empty() ? "(no failure)" : c.message);
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string file = ReadFile();
+    EXPECT_EQ(file.size(), size + c.added);
+    EXPECT_EQ(file.substr(0, size), before.substr(0, size));
+    EXPECT_EQ(file.substr(size), record.substr(0, c.added));
+  }
+}
+
 #endif
 
 TEST_F(FileFaults, WriteCutShortByTheFileSizeLimitIsRolledBack) {
