@@ -59,6 +59,7 @@ class Scanner {
         quotes_(new std::uint64_t[kBufferSize / kBlock + 2]) {}
 
   std::uint64_t Offset() const { return base_ + pos_; }
+  std::uint64_t OffsetOf(const char* p) const { return base_ + static_cast<size_t>(p - buffer_); }
 
   bool AtEnd() { return pos_ == end_ && !Fill(); }
 
@@ -216,16 +217,16 @@ class Scanner {
   size_t end_ = 0;
 };
 
-// The raw bytes of the latest match, decoded only once the scan is over.
+// The raw bytes of the latest match, decoded only once the scan is over, and where they lie.
 struct RawRecord {
   std::array<std::string, 4> fields;
+  std::uint64_t offset = 0;
+  std::uint64_t length = 0;  // up to and with its CR LF, or to the end of the file
 };
 
 // The last complete record whose name is wanted, as stored. Records that do not parse are
 // skipped up to the next record start; a cut-off tail is ignored.
-std::optional<RawRecord> ScanForLast(std::string_view wanted) {
-  file_io::Reader file;
-  if (!file.Open(kFileName)) return std::nullopt;
+std::optional<RawRecord> Scan(file_io::Reader& file, std::string_view wanted) {
   Scanner scan(file);
 
   using Status = Scanner::Status;
@@ -236,9 +237,12 @@ std::optional<RawRecord> ScanForLast(std::string_view wanted) {
     const std::uint64_t start = scan.Offset();
     if (scan.AtEnd()) break;
 
-    scan.WholeRecords(wanted, [&found](const std::array<std::string_view, 4>& whole) {
+    scan.WholeRecords(wanted, [&found, &scan](const std::array<std::string_view, 4>& whole) {
       if (!found) found.emplace();
       for (size_t i = 0; i < 4; ++i) found->fields[i].assign(whole[i]);
+      const char* first = whole[0].data() - 1;
+      found->offset = scan.OffsetOf(first);
+      found->length = static_cast<std::uint64_t>(whole[3].data() + whole[3].size() + 3 - first);
     });
     if (scan.Offset() != start) continue;
     std::string_view value;
@@ -262,12 +266,49 @@ std::optional<RawRecord> ScanForLast(std::string_view wanted) {
       if (s == Status::kEnd) s = Status::kOk;
     }
     if (s == Status::kOk) {
-      if (match) found = std::move(pending);
+      if (match) {
+        pending.offset = start;
+        pending.length = scan.Offset() - start;
+        found = std::move(pending);
+      }
     } else if (s == Status::kEnd || !scan.Resync(start)) {
       break;
     }
   }
   return found;
+}
+
+// Whether the file holds found's bytes at its offset while no save is under way: a scan that
+// read a save later rolled back may have joined its start to the end of the save after it.
+bool StillInFile(file_io::Reader& file, const RawRecord& found) {
+  std::string expected = "\"";
+  for (size_t i = 0; i < found.fields.size(); ++i) {
+    if (i != 0) expected += "\",\"";
+    expected += found.fields[i];
+  }
+  expected += "\"\r\n";
+  if (found.length > expected.size() || found.length + 2 < expected.size()) return false;
+  expected.resize(static_cast<size_t>(found.length));
+  std::string now(expected.size(), '\0');
+  file.LockShared();
+  const size_t got = file.ReadAt(found.offset, now.data(), now.size());
+  file.Unlock();
+  return got == now.size() && now == expected;
+}
+
+// Scans without holding saves off, which would starve them; only a scan whose match has
+// changed is repeated, and the last try holds saves off throughout.
+std::optional<RawRecord> ScanForLast(std::string_view wanted) {
+  constexpr int kTries = 3;
+  file_io::Reader file;
+  if (!file.Open(kFileName)) return std::nullopt;
+  for (int attempt = 1;; ++attempt) {
+    const bool last = attempt == kTries;
+    if (last) file.LockShared();
+    file.Seek(0);
+    std::optional<RawRecord> found = Scan(file, wanted);
+    if (last || !found || StillInFile(file, *found)) return found;
+  }
 }
 
 }  // namespace

@@ -33,6 +33,12 @@ class Reader {
   size_t Read(char* buffer, size_t size);
   // Moves to an offset from the start of the file.
   void Seek(std::uint64_t offset);
+  // Reads up to size bytes at offset, fewer only at the end of the file; the position is left
+  // anywhere.
+  size_t ReadAt(std::uint64_t offset, char* buffer, size_t size);
+  // Waits until no save is under way, then keeps saves out until Unlock.
+  void LockShared();
+  void Unlock();
 
  private:
   const char* name_ = "";

@@ -171,6 +171,27 @@ int SyncFolder(const char* name) {
   return Retry([&] { return ::fsync(folder.get()); });
 }
 
+size_t Reader::ReadAt(std::uint64_t offset, char* buffer, size_t size) {
+  const int fd = static_cast<int>(handle_);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t got = Retry(
+        [&] { return ::pread(fd, buffer + done, size - done, static_cast<off_t>(offset + done)); });
+    if (got < 0) Fail(name_, Action::kRead, errno);
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return done;
+}
+
+void Reader::LockShared() {
+  if (Lock(static_cast<int>(handle_), F_RDLCK) != 0) Fail(name_, Action::kRead, errno);
+}
+
+void Reader::Unlock() {
+  if (Lock(static_cast<int>(handle_), F_UNLCK) != 0) Fail(name_, Action::kRead, errno);
+}
+
 void Append(const char* name, std::string_view record) {
   Fd fd(OpenRegular(name, O_RDWR | O_APPEND, Action::kOpen));
   // Whoever finds no file syncs the folder too, whether or not another saver made it first.

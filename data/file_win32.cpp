@@ -126,6 +126,38 @@ void Reader::Seek(std::uint64_t offset) {
   }
 }
 
+size_t Reader::ReadAt(std::uint64_t offset, char* buffer, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    OVERLAPPED at = At(offset + done);
+    const size_t left = size - done;
+    const DWORD want = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
+    DWORD got = 0;
+    if (!ReadFile(reinterpret_cast<HANDLE>(handle_), buffer + done, want, &got, &at)) {
+      const DWORD err = GetLastError();
+      if (err == ERROR_HANDLE_EOF) break;
+      Fail(name_, Action::kRead, err);
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+void Reader::LockShared() {
+  OVERLAPPED lock_at = At(kLockByte);
+  if (!LockFileEx(reinterpret_cast<HANDLE>(handle_), 0, 0, 1, 0, &lock_at)) {
+    Fail(name_, Action::kRead, GetLastError());
+  }
+}
+
+void Reader::Unlock() {
+  OVERLAPPED lock_at = At(kLockByte);
+  if (!UnlockFileEx(reinterpret_cast<HANDLE>(handle_), 0, 1, 0, &lock_at)) {
+    Fail(name_, Action::kRead, GetLastError());
+  }
+}
+
 void Append(const char* name, std::string_view record) {
   Handle file(CreateFileW(Wide(name).c_str(), GENERIC_READ | GENERIC_WRITE,
                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,

@@ -1,18 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "address_file.h"
+#include "file_io.h"
 #include "test_dir.h"
 
 #ifdef __linux__
+#include <fcntl.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <sys/inotify.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 
@@ -156,6 +161,39 @@ TEST_F(FileFaults, NoSpaceLeftOnTheDevice) {
   });
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(ReadFile(), before);
+}
+
+// A save is under way (its record written, its lock held) when a search reads the file; the
+// save then fails and is rolled back, and a later save reuses its bytes. The search must not
+// give the record that was never saved.
+TEST_F(FileFaults, SearchNeverGivesARecordOfASaveRolledBack) {
+  const std::string kept = "\"kept\",\"\",\"\",\"\"\r\n";
+  const std::string rolled_back = "\"gone\",\"1\",\"\",\"\"\r\n";
+  const std::string later = "\"late\",\"2\",\"\",\"\"\r\n";
+  WriteFile(kept);
+  const int saver = ::open("data.csv", O_RDWR | O_APPEND | O_CLOEXEC);
+  struct flock range {};
+  range.l_type = F_WRLCK;
+  range.l_whence = SEEK_SET;
+  range.l_start = static_cast<off_t>(file_io::kLockByte);
+  range.l_len = 1;
+  ASSERT_EQ(::fcntl(saver, F_OFD_SETLK, &range), 0);
+  ASSERT_EQ(::write(saver, rolled_back.data(), rolled_back.size()), ssize_t(rolled_back.size()));
+
+  const int reads = ::inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(::inotify_add_watch(reads, "data.csv", IN_ACCESS), 0);
+  std::optional<AddressRecord> found;
+  std::thread search([&found] { found = FindByName("gone"); });
+  alignas(inotify_event) char event[sizeof(inotify_event) + NAME_MAX + 1];
+  ASSERT_GT(::read(reads, event, sizeof event), 0);  // the search has read the record
+
+  ASSERT_EQ(::ftruncate(saver, static_cast<off_t>(kept.size())), 0);
+  ASSERT_EQ(::write(saver, later.data(), later.size()), ssize_t(later.size()));
+  ::close(saver);
+  search.join();
+  ::close(reads);
+  EXPECT_FALSE(found) << found->PostalCode;
+  EXPECT_EQ(FindByName("late"), (AddressRecord{"late", "2", "", ""}));
 }
 
 // A system call of the save that fails, and what the user is told and the file then holds.
