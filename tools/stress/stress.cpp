@@ -1,5 +1,7 @@
 // Many programs on one data.csv at once, each in one role, for a bounded time:
-//   qiro_stress save <id> <seconds>   saves records of its own until then; prints "saved <n>"
+//   qiro_stress save <id> <seconds> [find]
+//                                     saves records of its own until then, with find searching
+//                                     for each one after it is saved; prints "saved <n>"
 //   qiro_stress fail <seconds>        saves that a file-size limit cuts short, so that each is
 //                                     rolled back; prints "failed <n>" (POSIX only)
 //   qiro_stress search <seconds>      searches the names of those saves and of saver 1; any
@@ -56,12 +58,17 @@ Clock::time_point Deadline(const char* seconds) {
   return Clock::now() + std::chrono::milliseconds(static_cast<long>(std::atof(seconds) * 1000));
 }
 
-int Save(int id, Clock::time_point until) {
+int Save(int id, Clock::time_point until, bool find) {
   long saved = 0;
   try {
     while (Clock::now() < until) {
-      AddressFile::AppendRecord(RecordOf(Name('S', id, saved)));
+      const AddressRecord record = RecordOf(Name('S', id, saved));
+      AddressFile::AppendRecord(record);
       ++saved;
+      if (find && AddressFile::FindByName(record.Name) != record) {
+        std::printf("saver %d: save %ld not found after it returned\n", id, saved - 1);
+        return 1;
+      }
     }
   } catch (const AddressFileError& e) {
     std::printf("saver %d: save %ld failed: %s\n", id, saved, e.what());
@@ -137,18 +144,24 @@ int Check(int argc, char** argv) {
   const std::string file{std::istreambuf_iterator<char>(in), {}};
   std::map<int, long> next;
   long records = 0;
+  long turns = 0;  // places where the next record is another saver's
+  int last = -1;
   std::size_t at = 0;
   const std::size_t length = Bytes(RecordOf(Name('S', 1, 0))).size();
   while (at < file.size()) {
     const std::string_view here = std::string_view(file).substr(at, length);
     const int id = here.size() > 2 && here[1] == 'S' ? std::atoi(file.c_str() + at + 2) : -1;
     if (id < 0 || expected.count(id) == 0 || here != Bytes(RecordOf(Name('S', id, next[id])))) {
-      std::printf("torn or foreign record at byte %zu after %ld whole ones: %.*s\n", at, records,
-                  static_cast<int>(here.size()), here.data());
+      std::printf(
+          "at byte %zu, after %ld whole records, a torn, foreign or unordered one "
+          "(saver %d's record %ld was due): %.*s\n",
+          at, records, id, id < 0 ? 0 : next[id], static_cast<int>(here.size()), here.data());
       return 1;
     }
     ++next[id];
     ++records;
+    turns += last != -1 && id != last;
+    last = id;
     at += length;
   }
   int status = 0;
@@ -158,7 +171,8 @@ int Check(int argc, char** argv) {
       status = 1;
     }
   }
-  std::printf("%ld records, every one whole, none lost\n", records);
+  std::printf("%ld records, every one whole, none lost; the saver changes %ld times\n", records,
+              turns);
   return status;
 }
 
@@ -166,14 +180,16 @@ int Check(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   const std::string_view role = argc > 1 ? argv[1] : "";
-  if (role == "save" && argc == 4) return Save(std::atoi(argv[2]), Deadline(argv[3]));
+  if (role == "save" && (argc == 4 || (argc == 5 && std::string_view(argv[4]) == "find"))) {
+    return Save(std::atoi(argv[2]), Deadline(argv[3]), argc == 5);
+  }
 #ifndef _WIN32
   if (role == "fail" && argc == 3) return Fail(Deadline(argv[2]));
 #endif
   if (role == "search" && argc == 3) return Search(Deadline(argv[2]));
   if (role == "check") return Check(argc - 2, argv + 2);
   std::fprintf(stderr,
-               "usage: qiro_stress save <id> <seconds> | fail <seconds> |"
+               "usage: qiro_stress save <id> <seconds> [find] | fail <seconds> |"
                " search <seconds> | check <id>=<count>...\n");
   return 2;
 }
