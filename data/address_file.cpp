@@ -1,5 +1,6 @@
 #include "address_file.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -285,20 +286,31 @@ std::optional<RawRecord> Scan(file_io::Reader& file, std::string_view wanted) {
 
 // Whether the file holds found's bytes at its offset while no save is under way: a scan that
 // read a save later rolled back may have joined its start to the end of the save after it.
+// Compared a piece at a time, so that a long record costs no second copy.
 bool StillInFile(file_io::Reader& file, const RawRecord& found) {
-  std::string expected = "\"";
-  for (size_t i = 0; i < found.fields.size(); ++i) {
-    if (i != 0) expected += "\",\"";
-    expected += found.fields[i];
-  }
-  expected += "\"\r\n";
-  if (found.length > expected.size() || found.length + 2 < expected.size()) return false;
-  expected.resize(static_cast<size_t>(found.length));
-  std::string now(expected.size(), '\0');
+  const auto& f = found.fields;
+  const std::string_view pieces[] = {"\"", f[0],    "\",\"", f[1],    "\",\"",
+                                     f[2], "\",\"", f[3],    "\"\r\n"};
+  std::uint64_t whole = 0;
+  for (std::string_view piece : pieces) whole += piece.size();
+  if (found.length > whole || found.length + 2 < whole) return false;
+  std::string chunk(std::min<std::uint64_t>(found.length, 64 * 1024), '\0');
+  std::uint64_t at = found.offset;
+  std::uint64_t left = found.length;
+  bool same = true;
   file.LockShared();
-  const size_t got = file.ReadAt(found.offset, now.data(), now.size());
+  for (std::string_view piece : pieces) {
+    piece = piece.substr(0, static_cast<size_t>(std::min<std::uint64_t>(piece.size(), left)));
+    left -= piece.size();
+    while (same && !piece.empty()) {
+      const size_t n = std::min(piece.size(), chunk.size());
+      same = file.ReadAt(at, chunk.data(), n) == n && piece.starts_with({chunk.data(), n});
+      at += n;
+      piece.remove_prefix(n);
+    }
+  }
   file.Unlock();
-  return got == now.size() && now == expected;
+  return same;
 }
 
 // Scans without holding saves off, which would starve them; only a scan whose match has
