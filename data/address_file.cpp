@@ -1,5 +1,6 @@
 #include "address_file.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -35,11 +36,16 @@ std::string EncodeField(const std::string& text, const char* label) {
                            "」に二重引用符 (\") があります。二重引用符は保存できません。");
   }
   if (!encoded.missing.empty()) {
+    // A few name the problem; a million would only make the message unreadable.
+    constexpr size_t kShown = 10;
     std::string shown;
-    for (char32_t c : encoded.missing) {
+    for (size_t i = 0; i < encoded.missing.size() && i < kShown; ++i) {
       shown += "「";
-      cp932::AppendUtf8(shown, c);
+      cp932::AppendUtf8(shown, encoded.missing[i]);
       shown += "」";
+    }
+    if (encoded.missing.size() > kShown) {
+      shown += " ほか " + std::to_string(encoded.missing.size() - kShown) + " 文字";
     }
     throw AddressFileError(std::string("「") + label + "」の文字 " + shown +
                            " は data.csv に保存できません（シフトJISにない文字です）。");
@@ -59,6 +65,7 @@ class Scanner {
         quotes_(new std::uint64_t[kBufferSize / kBlock + 2]) {}
 
   std::uint64_t Offset() const { return base_ + pos_; }
+  std::uint64_t OffsetOf(const char* p) const { return base_ + static_cast<size_t>(p - buffer_); }
 
   bool AtEnd() { return pos_ == end_ && !Fill(); }
 
@@ -216,16 +223,16 @@ class Scanner {
   size_t end_ = 0;
 };
 
-// The raw bytes of the latest match, decoded only once the scan is over.
+// The raw bytes of the latest match, decoded only once the scan is over, and where they lie.
 struct RawRecord {
   std::array<std::string, 4> fields;
+  std::uint64_t offset = 0;
+  std::uint64_t length = 0;  // up to and with its CR LF, or to the end of the file
 };
 
 // The last complete record whose name is wanted, as stored. Records that do not parse are
 // skipped up to the next record start; a cut-off tail is ignored.
-std::optional<RawRecord> ScanForLast(std::string_view wanted) {
-  file_io::Reader file;
-  if (!file.Open(kFileName)) return std::nullopt;
+std::optional<RawRecord> Scan(file_io::Reader& file, std::string_view wanted) {
   Scanner scan(file);
 
   using Status = Scanner::Status;
@@ -236,9 +243,12 @@ std::optional<RawRecord> ScanForLast(std::string_view wanted) {
     const std::uint64_t start = scan.Offset();
     if (scan.AtEnd()) break;
 
-    scan.WholeRecords(wanted, [&found](const std::array<std::string_view, 4>& whole) {
+    scan.WholeRecords(wanted, [&found, &scan](const std::array<std::string_view, 4>& whole) {
       if (!found) found.emplace();
       for (size_t i = 0; i < 4; ++i) found->fields[i].assign(whole[i]);
+      const char* first = whole[0].data() - 1;
+      found->offset = scan.OffsetOf(first);
+      found->length = static_cast<std::uint64_t>(whole[3].data() + whole[3].size() + 3 - first);
     });
     if (scan.Offset() != start) continue;
     std::string_view value;
@@ -262,12 +272,60 @@ std::optional<RawRecord> ScanForLast(std::string_view wanted) {
       if (s == Status::kEnd) s = Status::kOk;
     }
     if (s == Status::kOk) {
-      if (match) found = std::move(pending);
+      if (match) {
+        pending.offset = start;
+        pending.length = scan.Offset() - start;
+        found = std::move(pending);
+      }
     } else if (s == Status::kEnd || !scan.Resync(start)) {
       break;
     }
   }
   return found;
+}
+
+// Whether the file holds found's bytes at its offset while no save is under way: a scan that
+// read a save later rolled back may have joined its start to the end of the save after it.
+// Compared a piece at a time, so that a long record costs no second copy.
+bool StillInFile(file_io::Reader& file, const RawRecord& found) {
+  const auto& f = found.fields;
+  const std::string_view pieces[] = {"\"", f[0],    "\",\"", f[1],    "\",\"",
+                                     f[2], "\",\"", f[3],    "\"\r\n"};
+  std::uint64_t whole = 0;
+  for (std::string_view piece : pieces) whole += piece.size();
+  if (found.length > whole || found.length + 2 < whole) return false;
+  std::string chunk(std::min<std::uint64_t>(found.length, 64 * 1024), '\0');
+  std::uint64_t at = found.offset;
+  std::uint64_t left = found.length;
+  bool same = true;
+  file.LockShared();
+  for (std::string_view piece : pieces) {
+    piece = piece.substr(0, static_cast<size_t>(std::min<std::uint64_t>(piece.size(), left)));
+    left -= piece.size();
+    while (same && !piece.empty()) {
+      const size_t n = std::min(piece.size(), chunk.size());
+      same = file.ReadAt(at, chunk.data(), n) == n && piece.starts_with({chunk.data(), n});
+      at += n;
+      piece.remove_prefix(n);
+    }
+  }
+  file.Unlock();
+  return same;
+}
+
+// Scans without holding saves off, which would starve them; only a scan whose match has
+// changed is repeated, and the last try holds saves off throughout.
+std::optional<RawRecord> ScanForLast(std::string_view wanted) {
+  constexpr int kTries = 3;
+  file_io::Reader file;
+  if (!file.Open(kFileName)) return std::nullopt;
+  for (int attempt = 1;; ++attempt) {
+    const bool last = attempt == kTries;
+    if (last) file.LockShared();
+    file.Seek(0);
+    std::optional<RawRecord> found = Scan(file, wanted);
+    if (last || !found || StillInFile(file, *found)) return found;
+  }
 }
 
 }  // namespace
