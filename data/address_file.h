@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-// One entry of the address book. Text is UTF-8; line breaks in Address are CR LF.
+// One entry of the address book. Text is UTF-8. Line breaks in Address are CR LF as the windows
+// type them; read from a file a spreadsheet saved, they are as the file holds them (often LF).
 struct AddressRecord {
   std::string Name;
   std::string PostalCode;
@@ -28,8 +29,9 @@ namespace AddressFile {
 inline constexpr const char* kFileName = "data.csv";
 
 // Appends one record, creating the file if there is none. Throws AddressFileError when the
-// record cannot be stored as it is (a double quote, invalid UTF-8, a character code page 932
-// lacks) or the file cannot be written; the file is then left as it was.
+// record cannot be stored as it is (a double quote, a line break outside Address, invalid UTF-8,
+// a character code page 932 lacks) or the file cannot be written; the file is then left as it
+// was.
 void AppendRecord(const AddressRecord& record);
 
 // Returns the last record whose Name equals key, or nothing. A missing file holds no record.
