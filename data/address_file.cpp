@@ -58,6 +58,15 @@ std::string EncodeField(const std::string& text, const char* label, bool one_lin
   return std::move(encoded.bytes);
 }
 
+// What Excel's "CSV UTF-8" puts first; read as code page 932 it would find nothing.
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+[[noreturn]] void FailUtf8() {
+  throw AddressFileError(std::string(kFileName) +
+                         " は UTF-8 で保存されているため使えません。"
+                         "シフトJIS の CSV として保存し直してください。");
+}
+
 // Reads data.csv front to back through one fixed buffer, whatever the file's size. Every record
 // starts at the start of a line.
 class Scanner {
@@ -73,6 +82,12 @@ class Scanner {
   std::uint64_t Offset() const { return base_ + pos_; }
 
   bool AtEnd() { return pos_ == end_ && !Fill(); }
+
+  // Whether the file starts with kUtf8Mark; only at the start.
+  bool AtUtf8Mark() {
+    return !AtEnd() && end_ >= kUtf8Mark.size() &&
+           std::string_view(buffer_, kUtf8Mark.size()) == kUtf8Mark;
+  }
 
   // Takes every whole record in QIRO's own layout that lies in the buffer from the current
   // position, walking the buffer's quotes in order, and hands each whose name is wanted to
@@ -325,6 +340,7 @@ std::optional<RawRecord> ScanForLast(std::string_view wanted) {
   file_io::Reader file;
   if (!file.Open(kFileName)) return std::nullopt;
   Scanner scan(file);
+  if (scan.AtUtf8Mark()) FailUtf8();
 
   using Status = Scanner::Status;
   std::optional<RawRecord> found;
@@ -356,6 +372,19 @@ std::optional<RawRecord> ScanForLast(std::string_view wanted) {
   return found;
 }
 
+bool StartsWithUtf8Mark() {
+  file_io::Reader file;
+  if (!file.Open(kFileName)) return false;
+  char head[kUtf8Mark.size()];
+  size_t got = 0;
+  while (got < sizeof head) {
+    const size_t n = file.Read(head + got, sizeof head - got);
+    if (n == 0) return false;
+    got += n;
+  }
+  return std::string_view(head, sizeof head) == kUtf8Mark;
+}
+
 }  // namespace
 
 void AppendRecord(const AddressRecord& record) {
@@ -368,13 +397,17 @@ void AppendRecord(const AddressRecord& record) {
     line += '"';
   }
   line += "\r\n";
+  if (StartsWithUtf8Mark()) FailUtf8();
   file_io::Append(kFileName, line);
 }
 
 std::optional<AddressRecord> FindByName(std::string_view key) {
   const cp932::Encoded encoded_key = cp932::Encode(key);
   // No stored name can hold what the file cannot.
-  if (!encoded_key.valid_utf8 || !encoded_key.missing.empty()) return std::nullopt;
+  if (!encoded_key.valid_utf8 || !encoded_key.missing.empty()) {
+    if (StartsWithUtf8Mark()) FailUtf8();
+    return std::nullopt;
+  }
 
   std::optional<RawRecord> found = ScanForLast(encoded_key.bytes);
   if (!found) return std::nullopt;

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -306,6 +307,28 @@ INSTANTIATE_TEST_SUITE_P(
                             Record(kSato, "3", "", ""),
                         {{"a", "1", "", "x\r\ny"}, {"b", "2", "", ""}, {"佐藤", "3", "", ""}}}),
     CaseName);
+
+TEST_F(AddressBook, AFileInUtf8IsRefusedAndLeftAsItIs) {
+  const std::string book = "\xef\xbb\xbf名前,郵便番号,電話番号,住所\r\n山田,1,2,3\r\n";
+  WriteFile(book);
+  const auto refusal = [](const std::function<void()>& action) -> std::string {
+    try {
+      action();
+    } catch (const AddressFileError& e) {
+      return e.what();
+    }
+    return "(no failure)";
+  };
+  for (const std::string& message :
+       {refusal([] { FindByName("山田"); }), refusal([] { FindByName("𠮷"); }), refusal([] {
+          AppendRecord({"a", "", "", ""});
+        })}) {
+    EXPECT_NE(message.find("UTF-8 で保存されている"), std::string::npos) << message;
+    EXPECT_NE(message.find("シフトJIS の CSV として保存し直してください"), std::string::npos)
+        << message;
+  }
+  EXPECT_EQ(ReadFile(), book);
+}
 
 TEST_F(AddressBook, RecordsAcrossTheReadBufferEdges) {
   // Records and fields of many lengths, some longer than 64 and 128 bytes, put field edges at
