@@ -95,12 +95,15 @@ class Scanner {
   // record, at anything else: Record() reads that.
   template <class OnMatch>
   void WholeRecords(std::string_view wanted, OnMatch on_match) {
+    // Locals, not members: the compiler then keeps them in registers across on_match.
+    const char* const buffer = buffer_;
+    const size_t end = end_;
     size_t b = pos_ / kBlock;
     std::uint64_t bits = quotes_[b] & (~std::uint64_t{0} << (pos_ % kBlock));
-    const size_t blocks = (end_ + kBlock - 1) / kBlock;
+    const size_t blocks = (end + kBlock - 1) / kBlock;
     const auto next = [&]() -> size_t {
       while (bits == 0) {
-        if (++b >= blocks) return end_;
+        if (++b >= blocks) return end;
         bits = quotes_[b];
       }
       const size_t at = b * kBlock + static_cast<size_t>(std::countr_zero(bits));
@@ -110,12 +113,12 @@ class Scanner {
     // A field closes with a quote and, in the same buffer, its separator and the next quote; a
     // quote and a comma that begin a line are damage (see Quoted()).
     const auto closes = [&](size_t quote) {
-      return quote + 2 < end_ && buffer_[quote + 1] == ',' && buffer_[quote - 1] != '\n' &&
+      return quote + 2 < end && buffer[quote + 1] == ',' && buffer[quote - 1] != '\n' &&
              next() == quote + 2;
     };
-    for (;;) {
+    for (size_t pos = pos_;; pos_ = pos) {
       const size_t q0 = next();
-      if (q0 != pos_) return;
+      if (q0 != pos) return;
       const size_t q1 = next();
       if (!closes(q1)) return;
       const size_t q3 = next();
@@ -123,23 +126,16 @@ class Scanner {
       const size_t q5 = next();
       if (!closes(q5)) return;
       const size_t q7 = next();
-      size_t end;
-      if (q7 + 2 < end_ && buffer_[q7 + 1] == '\r' && buffer_[q7 + 2] == '\n') {
-        end = q7 + 3;
-      } else if (q7 + 1 < end_ && buffer_[q7 + 1] == '\n') {
-        end = q7 + 2;
-      } else {
-        return;
-      }
-      const std::string_view name(buffer_ + q0 + 1, q1 - q0 - 1);
+      if (q7 + 2 >= end || buffer[q7 + 1] != '\r' || buffer[q7 + 2] != '\n') return;
+      pos = q7 + 3;
+      const std::string_view name(buffer + q0 + 1, q1 - q0 - 1);
       if (name.size() == wanted.size() && cp932::SameText(name, wanted)) {
         on_match(
-            std::array<std::string_view, 4>{name, std::string_view(buffer_ + q1 + 3, q3 - q1 - 3),
-                                            std::string_view(buffer_ + q3 + 3, q5 - q3 - 3),
-                                            std::string_view(buffer_ + q5 + 3, q7 - q5 - 3)},
-            base_ + q0, end - q0);
+            std::array<std::string_view, 4>{name, std::string_view(buffer + q1 + 3, q3 - q1 - 3),
+                                            std::string_view(buffer + q3 + 3, q5 - q3 - 3),
+                                            std::string_view(buffer + q5 + 3, q7 - q5 - 3)},
+            base_ + q0, pos - q0);
       }
-      pos_ = end;
     }
   }
 

@@ -358,6 +358,30 @@ TEST_F(AddressBook, RecordsAcrossTheReadBufferEdges) {
   EXPECT_FALSE(FindByName(long_name.substr(1)));
 }
 
+TEST_F(AddressBook, SpreadsheetRowsSplitAtEveryByteByTheReadBuffer) {
+  // The reader refills a buffer of this size; each row is put across its edge at every byte.
+  constexpr size_t kReadBuffer = 256 * 1024;
+  const struct {
+    std::string row;
+    std::optional<AddressRecord> expected;
+  } rows[] = {
+      {"a,1,2,3\r\n", AddressRecord{"a", "1", "2", "3"}},
+      {"\"a\",,\"x\"\"y\",\"c\"\"\"\n", AddressRecord{"a", "", "x\"y", "c\""}},
+      {"\"a\",\"\",\"\",\"x\n\"\"y\r\n\"\r\n", AddressRecord{"a", "", "", "x\n\"y\r\n"}},
+      {"\"a\",\"\",\"\",\"x\n\"\",\"\n", std::nullopt},
+      {"\"a\",\"x\n\",\"\",\"\"\r\n", std::nullopt},
+  };
+  const std::string head = "\"\",\"\",\"\",\"", tail = "\"\r\n";
+  for (const auto& [row, expected] : rows) {
+    for (size_t split = 0; split <= row.size(); ++split) {
+      const size_t padding = kReadBuffer - split - head.size() - tail.size();
+      WriteFile(head + std::string(padding, 'x') + tail + row + Record("end", "", "", ""));
+      EXPECT_EQ(FindByName("a"), expected) << ::testing::PrintToString(row) << " split " << split;
+      EXPECT_TRUE(FindByName("end")) << ::testing::PrintToString(row) << " split " << split;
+    }
+  }
+}
+
 // Text the file cannot hold as it is, and what the message must say.
 struct RefusedCase {
   const char* what;
