@@ -95,7 +95,7 @@ class Scanner {
   // record, at anything else: Record() reads that.
   template <class OnMatch>
   void WholeRecords(std::string_view wanted, OnMatch on_match) {
-    // Locals, not members: the compiler then keeps them in registers across on_match.
+    // Locals, not members: stores to pos_ and the call of on_match then force no reloads.
     const char* const buffer = buffer_;
     const size_t end = end_;
     size_t b = pos_ / kBlock;
