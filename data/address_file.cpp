@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "cp932.h"
 #include "file_io.h"
@@ -25,7 +29,9 @@ std::array<const std::string*, 4> Fields(const AddressRecord& r) {
   return {&r.Name, &r.PostalCode, &r.Phone, &r.Address};
 }
 
-std::string EncodeField(const std::string& text, const char* label) {
+// Only the address may span lines: a line break elsewhere could let a save after a cut-off
+// field be read as part of it.
+std::string EncodeField(const std::string& text, const char* label, bool one_line) {
   cp932::Encoded encoded = cp932::Encode(text);
   if (!encoded.valid_utf8) {
     throw AddressFileError(std::string("「") + label +
@@ -34,6 +40,10 @@ std::string EncodeField(const std::string& text, const char* label) {
   if (text.find('"') != std::string::npos) {
     throw AddressFileError(std::string("「") + label +
                            "」に二重引用符 (\") があります。二重引用符は保存できません。");
+  }
+  if (one_line && text.find_first_of("\r\n") != std::string::npos) {
+    throw AddressFileError(std::string("「") + label +
+                           "」に改行があります。改行は「住所」にだけ保存できます。");
   }
   if (!encoded.missing.empty()) {
     // A few name the problem; a million would only make the message unreadable.
@@ -53,10 +63,20 @@ std::string EncodeField(const std::string& text, const char* label) {
   return std::move(encoded.bytes);
 }
 
-// Reads data.csv front to back through one fixed buffer, whatever the file's size.
+// What Excel's "CSV UTF-8" puts first; read as code page 932 it would find nothing.
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+[[noreturn]] void FailUtf8() {
+  throw AddressFileError(std::string(kFileName) +
+                         " は UTF-8 で保存されているため使えません。"
+                         "シフトJIS の CSV として保存し直してください。");
+}
+
+// Reads data.csv front to back through one fixed buffer, whatever the file's size. Every record
+// starts at the start of a line.
 class Scanner {
  public:
-  enum class Status { kOk, kEnd, kBad };
+  enum class Status { kOk, kBad };
 
   explicit Scanner(file_io::Reader& file)
       : file_(file),
@@ -65,100 +85,109 @@ class Scanner {
         quotes_(new std::uint64_t[kBufferSize / kBlock + 2]) {}
 
   std::uint64_t Offset() const { return base_ + pos_; }
-  std::uint64_t OffsetOf(const char* p) const { return base_ + static_cast<size_t>(p - buffer_); }
 
   bool AtEnd() { return pos_ == end_ && !Fill(); }
 
-  // Consumes c, or says why not.
-  Status Expect(char c) {
-    if (AtEnd()) return Status::kEnd;
-    if (buffer_[pos_] != c) return Status::kBad;
-    ++pos_;
-    return Status::kOk;
+  // Whether the file starts with kUtf8Mark; only at the start.
+  bool AtUtf8Mark() {
+    return !AtEnd() && end_ >= kUtf8Mark.size() &&
+           std::string_view(buffer_, kUtf8Mark.size()) == kUtf8Mark;
   }
 
-  // Reads one quoted field. Its text goes to *value: a view into the buffer when the field
-  // lies in it, else the first `keep` bytes gathered in *spill. keep = 0 only skips the field.
-  Status Field(std::string_view* value, std::string* spill, size_t keep) {
-    if (const Status s = Expect('"'); s != Status::kOk) return s;
-    spill->clear();
-    bool spilled = false;
-    for (;;) {
-      const char* from = buffer_ + pos_;
-      const size_t left = end_ - pos_;
-      const auto* quote = static_cast<const char*>(std::memchr(from, '"', left));
-      const size_t len = quote != nullptr ? static_cast<size_t>(quote - from) : left;
-      if (quote != nullptr && !spilled) {
-        *value = std::string_view(from, keep == 0 ? 0 : len);
-        pos_ += len + 1;
-        return Status::kOk;
-      }
-      if (spill->size() < keep) spill->append(from, std::min(len, keep - spill->size()));
-      spilled = true;
-      pos_ += len;
-      if (quote != nullptr) {
-        ++pos_;
-        *value = *spill;
-        return Status::kOk;
-      }
-      if (!Fill()) return Status::kEnd;
-    }
-  }
-
-  // Takes every whole, well-formed record that lies in the buffer from the current position,
-  // walking the buffer's quotes in order, and hands each whose name is wanted to on_match as
-  // views into the buffer. Stops, at the start of the record, at anything else.
+  // Takes every whole record in QIRO's own layout that lies in the buffer from the current
+  // position, walking the buffer's quotes in order, and hands each whose name is wanted to
+  // on_match as views into the buffer, with its offset and size. Stops, at the start of the
+  // record, at anything else: Record() reads that.
   template <class OnMatch>
   void WholeRecords(std::string_view wanted, OnMatch on_match) {
+    // Locals, not members: stores to pos_ and the call of on_match then force no reloads.
+    const char* const buffer = buffer_;
+    const size_t end = end_;
     size_t b = pos_ / kBlock;
     std::uint64_t bits = quotes_[b] & (~std::uint64_t{0} << (pos_ % kBlock));
-    const size_t blocks = (end_ + kBlock - 1) / kBlock;
+    const size_t blocks = (end + kBlock - 1) / kBlock;
     const auto next = [&]() -> size_t {
       while (bits == 0) {
-        if (++b >= blocks) return end_;
+        if (++b >= blocks) return end;
         bits = quotes_[b];
       }
       const size_t at = b * kBlock + static_cast<size_t>(std::countr_zero(bits));
       bits &= bits - 1;
       return at;
     };
-    // A field closes with a quote and, in the same buffer, its separator and the next quote.
-    const auto closes = [&](size_t quote, char separator, size_t gap) {
-      return quote + gap < end_ && buffer_[quote + 1] == separator && next() == quote + gap;
+    // A field closes with a quote and, in the same buffer, its separator and the next quote; a
+    // quote and a comma that begin a line are damage (see Quoted()).
+    const auto closes = [&](size_t quote) {
+      return quote + 2 < end && buffer[quote + 1] == ',' && buffer[quote - 1] != '\n' &&
+             next() == quote + 2;
     };
-    for (;;) {
+    for (size_t pos = pos_;; pos_ = pos) {
       const size_t q0 = next();
-      if (q0 != pos_) return;
+      if (q0 != pos) return;
       const size_t q1 = next();
-      if (!closes(q1, ',', 2)) return;
+      if (!closes(q1)) return;
       const size_t q3 = next();
-      if (!closes(q3, ',', 2)) return;
+      if (!closes(q3)) return;
       const size_t q5 = next();
-      if (!closes(q5, ',', 2)) return;
+      if (!closes(q5)) return;
       const size_t q7 = next();
-      if (q7 + 2 >= end_ || buffer_[q7 + 1] != '\r' || buffer_[q7 + 2] != '\n') return;
-      const std::string_view name(buffer_ + q0 + 1, q1 - q0 - 1);
+      if (q7 + 2 >= end || buffer[q7 + 1] != '\r' || buffer[q7 + 2] != '\n') return;
+      pos = q7 + 3;
+      const std::string_view name(buffer + q0 + 1, q1 - q0 - 1);
       if (name.size() == wanted.size() && cp932::SameText(name, wanted)) {
-        on_match(std::array<std::string_view, 4>{name,
-                                                 std::string_view(buffer_ + q1 + 3, q3 - q1 - 3),
-                                                 std::string_view(buffer_ + q3 + 3, q5 - q3 - 3),
-                                                 std::string_view(buffer_ + q5 + 3, q7 - q5 - 3)});
+        on_match(
+            std::array<std::string_view, 4>{name, std::string_view(buffer + q1 + 3, q3 - q1 - 3),
+                                            std::string_view(buffer + q3 + 3, q5 - q3 - 3),
+                                            std::string_view(buffer + q5 + 3, q7 - q5 - 3)},
+            base_ + q0, pos - q0);
       }
-      pos_ = q7 + 3;
     }
   }
 
-  // Moves to the first record start after `from`: a double quote right after a CR LF.
-  bool Resync(std::uint64_t from) {
+  // Reads one record in any layout a spreadsheet writes, or one empty line (*fields is then 0).
+  // The name is gathered only as far as it can equal wanted, the other fields only if it does.
+  Status Record(std::string_view wanted, std::array<std::string, 4>* values, size_t* fields) {
+    *fields = 0;
+    for (std::string& value : *values) value.clear();
+    int c = Peek();
+    if (c == '\n' || c == '\r') return LineEnd();
+    bool wanted_name = false;
+    for (size_t i = 0;; ++i) {
+      c = Peek();
+      const size_t keep = i == 0 ? wanted.size() + 1 : wanted_name ? SIZE_MAX : 0;
+      std::string* value = i < 4 ? &(*values)[i] : nullptr;
+      Status s;
+      if (c == '"') {
+        ++pos_;
+        if (value == nullptr) return Status::kBad;  // fields past the fourth must be empty
+        s = Quoted(value, keep);
+        if (s == Status::kOk) s = AfterQuote();
+      } else if (value == nullptr) {
+        s = c == ',' || c == '\n' || c == '\r' || c == -1 ? Status::kOk : Status::kBad;
+      } else {
+        s = Bare(value, keep);
+      }
+      if (s != Status::kOk) return s;
+      if (i == 0) wanted_name = cp932::SameText(*value, wanted);
+      *fields = i + 1;
+      c = Peek();
+      if (c == -1) return Status::kOk;
+      if (c != ',') return LineEnd();
+      ++pos_;
+    }
+  }
+
+  // Moves to the start of the first line after `from`.
+  bool NextLine(std::uint64_t from) {
     Seek(from);
-    char before[2] = {0, 0};
     for (;;) {
       if (AtEnd()) return false;
-      const char c = buffer_[pos_];
-      if (c == '"' && before[0] == '\r' && before[1] == '\n') return true;
-      before[0] = before[1];
-      before[1] = c;
-      ++pos_;
+      const auto* lf = static_cast<const char*>(std::memchr(buffer_ + pos_, '\n', end_ - pos_));
+      if (lf != nullptr) {
+        pos_ = static_cast<size_t>(lf - buffer_) + 1;
+        return true;
+      }
+      pos_ = end_;
     }
   }
 
@@ -171,6 +200,82 @@ class Scanner {
   static char* Aligned(char* p) {
     const auto address = reinterpret_cast<std::uintptr_t>(p);
     return p + (kPage - address % kPage) % kPage;
+  }
+
+  // The next byte, not taken; -1 at the end of the file.
+  int Peek() {
+    if (AtEnd()) return -1;
+    return static_cast<unsigned char>(buffer_[pos_]);
+  }
+
+  static void Gather(std::string* value, size_t keep, const char* from, size_t len) {
+    if (value->size() < keep) value->append(from, std::min(len, keep - value->size()));
+  }
+
+  // A quoted field after its opening quote: "" stands for one quote. Inside it, a line that
+  // begins with `",` or `"",` marks the record as damaged: a save after a field cut off at the
+  // end of a line always starts that way, and so can never be read as a continuation.
+  Status Quoted(std::string* value, size_t keep) {
+    char before = '"';
+    bool line_began_with_pair = false;
+    for (;;) {
+      if (AtEnd()) return Status::kBad;  // cut off
+      const char* from = buffer_ + pos_;
+      const size_t left = end_ - pos_;
+      const auto* quote = static_cast<const char*>(std::memchr(from, '"', left));
+      const size_t len = quote != nullptr ? static_cast<size_t>(quote - from) : left;
+      if (line_began_with_pair && len > 0 && from[0] == ',') return Status::kBad;
+      line_began_with_pair = false;
+      Gather(value, keep, from, len);
+      if (len > 0) before = from[len - 1];
+      pos_ += len;
+      if (quote == nullptr) continue;
+      ++pos_;
+      const int after = Peek();
+      if (after != '"') return before == '\n' && after == ',' ? Status::kBad : Status::kOk;
+      ++pos_;
+      Gather(value, keep, "\"", 1);
+      line_began_with_pair = before == '\n';
+      before = '"';
+    }
+  }
+
+  // An unquoted field runs, as it stands, to the next comma or line end.
+  Status Bare(std::string* value, size_t keep) {
+    for (;;) {
+      if (AtEnd()) return Status::kOk;
+      size_t i = pos_;
+      while (i < end_ && buffer_[i] != ',' && buffer_[i] != '\n' && buffer_[i] != '\r' &&
+             buffer_[i] != '"') {
+        ++i;
+      }
+      Gather(value, keep, buffer_ + pos_, i - pos_);
+      const bool stopped = i < end_;
+      pos_ = i;
+      if (stopped) return buffer_[i] == '"' ? Status::kBad : Status::kOk;
+    }
+  }
+
+  // After a closing quote: the separator, the line end or the end of the file.
+  Status AfterQuote() {
+    const int c = Peek();
+    return c == ',' || c == '\n' || c == '\r' || c == -1 ? Status::kOk : Status::kBad;
+  }
+
+  // LF or CR LF; a CR at the very end of the file too.
+  Status LineEnd() {
+    const int c = Peek();
+    if (c == '\n') {
+      ++pos_;
+      return Status::kOk;
+    }
+    if (c != '\r') return Status::kBad;
+    ++pos_;
+    const int lf = Peek();
+    if (lf == -1) return Status::kOk;
+    if (lf != '\n') return Status::kBad;
+    ++pos_;
+    return Status::kOk;
   }
 
   bool Fill() {
@@ -223,92 +328,59 @@ class Scanner {
   size_t end_ = 0;
 };
 
-// The raw bytes of the latest match, decoded only once the scan is over, and where they lie.
+// The raw bytes of the latest match, decoded only once the scan is over, and where it lies.
 struct RawRecord {
   std::array<std::string, 4> fields;
   std::uint64_t offset = 0;
-  std::uint64_t length = 0;  // up to and with its CR LF, or to the end of the file
+  std::uint64_t size = 0;
 };
 
-// The last complete record whose name is wanted, as stored. Records that do not parse are
-// skipped up to the next record start; a cut-off tail is ignored.
+// The last record whose name is wanted, as stored. A record that does not read, or is cut off
+// at the end of the file, is skipped to the start of its next line, where reading starts again.
 std::optional<RawRecord> Scan(file_io::Reader& file, std::string_view wanted) {
   Scanner scan(file);
+  if (scan.AtUtf8Mark()) FailUtf8();
 
   using Status = Scanner::Status;
   std::optional<RawRecord> found;
   RawRecord pending;
-  std::string spill;
   for (;;) {
     const std::uint64_t start = scan.Offset();
     if (scan.AtEnd()) break;
 
-    scan.WholeRecords(wanted, [&found, &scan](const std::array<std::string_view, 4>& whole) {
+    scan.WholeRecords(wanted, [&found](const std::array<std::string_view, 4>& whole,
+                                       std::uint64_t offset, std::uint64_t size) {
       if (!found) found.emplace();
       for (size_t i = 0; i < 4; ++i) found->fields[i].assign(whole[i]);
-      const char* first = whole[0].data() - 1;
-      found->offset = scan.OffsetOf(first);
-      found->length = static_cast<std::uint64_t>(whole[3].data() + whole[3].size() + 3 - first);
+      found->offset = offset;
+      found->size = size;
     });
     if (scan.Offset() != start) continue;
-    std::string_view value;
-    Status s = scan.Field(&value, &spill, wanted.size() + 1);
-    const bool match = s == Status::kOk && cp932::SameText(value, wanted);
-    if (match) pending.fields[0].assign(value);
-    for (size_t i = 1; i < 4 && s == Status::kOk; ++i) {
-      s = scan.Expect(',');
-      if (s == Status::kOk) s = scan.Field(&value, &spill, match ? SIZE_MAX : 0);
-      // A field gathered in spill is taken over, not copied: it may be as long as the file.
-      if (s == Status::kOk && match && value.data() == spill.data()) {
-        pending.fields[i].swap(spill);
-      } else if (s == Status::kOk && match) {
-        pending.fields[i].assign(value);
-      }
-    }
-    // A last record that lost its CR LF at the very end of the file is still whole.
+    size_t fields = 0;
+    const Status s = scan.Record(wanted, &pending.fields, &fields);
     if (s == Status::kOk) {
-      s = scan.Expect('\r');
-      if (s == Status::kOk) s = scan.Expect('\n');
-      if (s == Status::kEnd) s = Status::kOk;
-    }
-    if (s == Status::kOk) {
-      if (match) {
+      if (fields > 0 && cp932::SameText(pending.fields[0], wanted)) {
         pending.offset = start;
-        pending.length = scan.Offset() - start;
+        pending.size = scan.Offset() - start;
         found = std::move(pending);
       }
-    } else if (s == Status::kEnd || !scan.Resync(start)) {
+    } else if (!scan.NextLine(start)) {
       break;
     }
   }
   return found;
 }
 
-// Whether the file holds found's bytes at its offset while no save is under way: a scan that
+// Whether the file still reads as found at its offset while no save is under way: a scan that
 // read a save later rolled back may have joined its start to the end of the save after it.
-// Compared a piece at a time, so that a long record costs no second copy.
-bool StillInFile(file_io::Reader& file, const RawRecord& found) {
-  const auto& f = found.fields;
-  const std::string_view pieces[] = {"\"", f[0],    "\",\"", f[1],    "\",\"",
-                                     f[2], "\",\"", f[3],    "\"\r\n"};
-  std::uint64_t whole = 0;
-  for (std::string_view piece : pieces) whole += piece.size();
-  if (found.length > whole || found.length + 2 < whole) return false;
-  std::string chunk(std::min<std::uint64_t>(found.length, 64 * 1024), '\0');
-  std::uint64_t at = found.offset;
-  std::uint64_t left = found.length;
-  bool same = true;
+bool StillInFile(file_io::Reader& file, const RawRecord& found, std::string_view wanted) {
   file.LockShared();
-  for (std::string_view piece : pieces) {
-    piece = piece.substr(0, static_cast<size_t>(std::min<std::uint64_t>(piece.size(), left)));
-    left -= piece.size();
-    while (same && !piece.empty()) {
-      const size_t n = std::min(piece.size(), chunk.size());
-      same = file.ReadAt(at, chunk.data(), n) == n && piece.starts_with({chunk.data(), n});
-      at += n;
-      piece.remove_prefix(n);
-    }
-  }
+  file.Seek(found.offset);
+  Scanner scan(file);
+  std::array<std::string, 4> again;
+  size_t fields = 0;
+  const bool same =
+      scan.Record(wanted, &again, &fields) == Scanner::Status::kOk && again == found.fields;
   file.Unlock();
   return same;
 }
@@ -324,8 +396,21 @@ std::optional<RawRecord> ScanForLast(std::string_view wanted) {
     if (last) file.LockShared();
     file.Seek(0);
     std::optional<RawRecord> found = Scan(file, wanted);
-    if (last || !found || StillInFile(file, *found)) return found;
+    if (last || !found || StillInFile(file, *found, wanted)) return found;
   }
+}
+
+bool StartsWithUtf8Mark() {
+  file_io::Reader file;
+  if (!file.Open(kFileName)) return false;
+  char head[kUtf8Mark.size()];
+  size_t got = 0;
+  while (got < sizeof head) {
+    const size_t n = file.Read(head + got, sizeof head - got);
+    if (n == 0) return false;
+    got += n;
+  }
+  return std::string_view(head, sizeof head) == kUtf8Mark;
 }
 
 }  // namespace
@@ -336,17 +421,21 @@ void AppendRecord(const AddressRecord& record) {
   for (size_t i = 0; i < fields.size(); ++i) {
     if (i != 0) line += ',';
     line += '"';
-    line += EncodeField(*fields[i], kFieldLabels[i]);
+    line += EncodeField(*fields[i], kFieldLabels[i], i != 3);
     line += '"';
   }
   line += "\r\n";
+  if (StartsWithUtf8Mark()) FailUtf8();
   file_io::Append(kFileName, line);
 }
 
 std::optional<AddressRecord> FindByName(std::string_view key) {
   const cp932::Encoded encoded_key = cp932::Encode(key);
   // No stored name can hold what the file cannot.
-  if (!encoded_key.valid_utf8 || !encoded_key.missing.empty()) return std::nullopt;
+  if (!encoded_key.valid_utf8 || !encoded_key.missing.empty()) {
+    if (StartsWithUtf8Mark()) FailUtf8();
+    return std::nullopt;
+  }
 
   std::optional<RawRecord> found = ScanForLast(encoded_key.bytes);
   if (!found) return std::nullopt;
