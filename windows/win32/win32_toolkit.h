@@ -32,8 +32,9 @@ class Label final : public Control {};
 // The frame of window.
 HWND handle(const Window* window);
 
-// The control of window named name, or nullptr.
+// The control of window named name, or nullptr; and the name of a control, or "".
 HWND controlNamed(const Window* window, const char* name);
+std::string nameOf(const Window* window, HWND control);
 
 // What the message loop does with one message: dialog keys first (Tab, and Enter or Space on
 // a button), then translation and dispatch.

@@ -57,6 +57,22 @@ int scaled(int twips, UINT dpi) { return MulDiv(twips, static_cast<int>(dpi), 14
 
 HINSTANCE instance() { return GetModuleHandleW(nullptr); }
 
+// Moves and sizes a frame so that its client area covers area exactly, whatever borders and
+// caption the system draws around it at this DPI.
+void placeClientArea(HWND frame, const RECT& area) {
+  RECT outer{};
+  RECT inner{};
+  GetWindowRect(frame, &outer);
+  GetClientRect(frame, &inner);
+  POINT origin{0, 0};
+  ClientToScreen(frame, &origin);
+  const int extraWidth = (outer.right - outer.left) - inner.right;
+  const int extraHeight = (outer.bottom - outer.top) - inner.bottom;
+  SetWindowPos(frame, nullptr, area.left - (origin.x - outer.left),
+               area.top - (origin.y - outer.top), area.right - area.left + extraWidth,
+               area.bottom - area.top + extraHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 HICON programIcon(int size) {
   return static_cast<HICON>(LoadImageW(instance(), MAKEINTRESOURCEW(QIRO_ICON), IMAGE_ICON, size,
                                        size, LR_DEFAULTCOLOR | LR_SHARED));
@@ -274,10 +290,13 @@ LRESULT NativeWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       dpi = HIWORD(wParam);
       const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
       place();
-      RECT outer{0, 0, scaled(frame.width, dpi), scaled(frame.height, dpi)};
-      AdjustWindowRectExForDpi(&outer, kFrameStyle, FALSE, 0, dpi);
-      SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, outer.right - outer.left,
-                   outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE);
+      SetWindowPos(hwnd, nullptr, suggested->left, suggested->top,
+                   suggested->right - suggested->left, suggested->bottom - suggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      POINT origin{0, 0};
+      ClientToScreen(hwnd, &origin);
+      placeClientArea(hwnd, {origin.x, origin.y, origin.x + scaled(frame.width, dpi),
+                             origin.y + scaled(frame.height, dpi)});
       return 0;
     }
     case WM_CLOSE:
@@ -305,7 +324,6 @@ LRESULT NativeWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
 // Sets the font and every control's place for the frame's DPI.
 void NativeWindow::place() {
   HFONT font = windowFont(dpi);
-  SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   for (const Child& child : children) {
     SendMessageW(child.control->handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     SetWindowPos(child.control->handle, nullptr, scaled(child.place.left, dpi),
@@ -360,6 +378,14 @@ HWND controlNamed(const Window* window, const char* name) {
     if (child.control->name == name) return child.control->handle;
   }
   return nullptr;
+}
+
+std::string nameOf(const Window* window, HWND control) {
+  if (!window || !window->native() || !control) return {};
+  for (const NativeWindow::Child& child : window->native()->children) {
+    if (child.control->handle == control) return child.control->name;
+  }
+  return {};
 }
 
 void deliver(MSG& message) {
@@ -432,13 +458,14 @@ Window::Window(const Frame& frame) : nativeWindow(new NativeWindow) {
                reinterpret_cast<LPARAM>(programIcon(GetSystemMetricsForDpi(SM_CXICON, dpi))));
   SendMessageW(created, WM_SETICON, ICON_SMALL,
                reinterpret_cast<LPARAM>(programIcon(GetSystemMetricsForDpi(SM_CXSMICON, dpi))));
-  SendMessageW(created, WM_SETFONT, reinterpret_cast<WPARAM>(windowFont(nativeWindow->dpi)), FALSE);
   const int left = scaled(frame.left, dpi);
   const int top = scaled(frame.top, dpi);
   RECT outer{left, top, left + scaled(frame.width, dpi), top + scaled(frame.height, dpi)};
+  const RECT client = outer;
   AdjustWindowRectExForDpi(&outer, kFrameStyle, FALSE, 0, dpi);
   SetWindowPos(created, nullptr, outer.left, outer.top, outer.right - outer.left,
                outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  placeClientArea(created, client);
 }
 
 void Window::destroyNative() {
