@@ -27,6 +27,7 @@ struct Message {
   bool icon;
   std::vector<std::string> buttons;  // "OK" for an OK button, "other" for any other
   std::string ownerCaption;          // the caption of the window that owns it
+  bool otherWindowsBlocked;          // no other window of the program takes input while it is up
 };
 
 // What the frame of a window offers the user.

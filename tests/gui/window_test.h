@@ -58,6 +58,7 @@ class WindowTest : public InTempDir {
     EXPECT_FALSE(message->icon);
     EXPECT_EQ(message->buttons, std::vector<std::string>{"OK"});
     EXPECT_EQ(message->ownerCaption, Driver::caption(window));
+    EXPECT_TRUE(message->otherWindowsBlocked);
   }
 
   // Every control of the table is there at its place with its caption; labels never take the

@@ -81,9 +81,12 @@ std::optional<Message> dismissingMessage(const std::function<void()>& action) {
       for (QAbstractButton* button : box->buttons()) {
         buttons.push_back(box->standardButton(button) == QMessageBox::Ok ? "OK" : "other");
       }
-      seen = Message{toUtf8(box->windowTitle()), toUtf8(box->text()),
-                     box->icon() != QMessageBox::NoIcon, buttons,
-                     box->parentWidget() ? toUtf8(box->parentWidget()->windowTitle()) : ""};
+      seen = Message{toUtf8(box->windowTitle()),
+                     toUtf8(box->text()),
+                     box->icon() != QMessageBox::NoIcon,
+                     buttons,
+                     box->parentWidget() ? toUtf8(box->parentWidget()->windowTitle()) : "",
+                     box->windowModality() == Qt::ApplicationModal};
       box->button(QMessageBox::Ok)->click();
     }
   });
