@@ -58,6 +58,8 @@ bool changeDpi(const WindowToolkit::Window* window, int dpi);
 
 std::string caption(const WindowToolkit::Window* window);
 bool isVisible(const WindowToolkit::Window* window);
+// Whether the window takes the user's input now.
+bool acceptsInput(const WindowToolkit::Window* window);
 FrameStyle frameStyle(const WindowToolkit::Window* window);
 bool ownedBy(const WindowToolkit::Window* window, const WindowToolkit::Window* owner);
 // Presses the close box.

@@ -131,9 +131,12 @@ TEST_F(EntryTest, SavingTheSameTextsTwiceAppendsTwoRecords) {
 }
 
 TEST_F(EntryTest, AnEmptyNameShowsTheMessageAndChangesNothing) {
+  WindowToolkit::show<fmenu>();  // must wait while the message is up, and work again after
   fill({}, "100-0001", "03", "東京都");
   const std::optional<Driver::Message> message = save();
   expectProgramMessage(message, window);
+  EXPECT_TRUE(Driver::acceptsInput(WindowToolkit::loaded<fmenu>()));
+  EXPECT_TRUE(Driver::acceptsInput(window));
   EXPECT_EQ(message->text, "入力されていません。");
   EXPECT_FALSE(std::filesystem::exists("data.csv"));
   expectBoxes({}, "100-0001", "03", "東京都");

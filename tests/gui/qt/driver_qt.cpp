@@ -112,6 +112,10 @@ std::string caption(const WindowToolkit::Window* window) {
 
 bool isVisible(const WindowToolkit::Window* window) { return frameOf(window)->isVisible(); }
 
+bool acceptsInput(const WindowToolkit::Window* window) {
+  return frameOf(window)->isEnabled() && !QApplication::activeModalWidget();
+}
+
 FrameStyle frameStyle(const WindowToolkit::Window* window) {
   QWidget* frame = frameOf(window);
   const Qt::WindowFlags flags = frame->windowFlags();

@@ -172,6 +172,8 @@ std::string caption(const WindowToolkit::Window* window) {
 
 bool isVisible(const WindowToolkit::Window* window) { return IsWindowVisible(handle(window)); }
 
+bool acceptsInput(const WindowToolkit::Window* window) { return IsWindowEnabled(handle(window)); }
+
 FrameStyle frameStyle(const WindowToolkit::Window* window) {
   HWND frame = handle(window);
   const LONG frameStyle = style(frame);

@@ -84,6 +84,13 @@ TEST_F(Win32Test, TheFontIsJapaneseAndFitsTheCellAtEachDpi) {
   }
 }
 
+// Wine keeps a dialog's data outside the window, Windows in the class's extra bytes.
+TEST_F(Win32Test, FramesLeaveRoomForTheDialogManager) {
+  WindowToolkit::show<fmenu>();
+  EXPECT_GE(GetClassLongPtrW(WindowToolkit::handle(WindowToolkit::loaded<fmenu>()), GCL_CBWNDEXTRA),
+            static_cast<ULONG_PTR>(DLGWINDOWEXTRA));
+}
+
 TEST(Resources, TheProgramCarriesItsManifestVersionAndIcon) {
   EXPECT_NE(FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)), nullptr);
   EXPECT_NE(FindResourceW(nullptr, MAKEINTRESOURCEW(VS_VERSION_INFO), MAKEINTRESOURCEW(16)),
