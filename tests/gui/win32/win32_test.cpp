@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "window_test.h"
