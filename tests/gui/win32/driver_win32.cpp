@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -327,5 +328,13 @@ int main(int argc, char* argv[]) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
   ::testing::InitGoogleTest(&argc, argv);
+  // Wine without an X display makes no window; the status tells ctest the suite was skipped.
+  HWND window =
+      CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  if (!window) {
+    std::fputs("no window system: the window tests are skipped\n", stderr);
+    return 77;
+  }
+  DestroyWindow(window);
   return RUN_ALL_TESTS();
 }
