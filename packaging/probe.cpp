@@ -113,6 +113,12 @@ class Started {
     return nullptr;
   }
 
+  // Ends the program at once: a program that ends by itself takes Wine two seconds more.
+  void stop() const {
+    TerminateProcess(m_info.hProcess, 1);
+    WaitForSingleObject(m_info.hProcess, kWaitMs);
+  }
+
   // Closes the window by its close box and returns the program's exit status, -1 if it stays.
   long closeAndWait(HWND window) const {
     PostMessageW(window, WM_CLOSE, 0, 0);
@@ -221,7 +227,7 @@ int timeStarts(int runs, const std::vector<std::wstring>& programs) {
       if (!window) return fail(L"no window titled QIRO came up from " + programs[i]);
       times[i].push_back(1000.0 * static_cast<double>(up.QuadPart - start.QuadPart) /
                          static_cast<double>(frequency.QuadPart));
-      if (program.closeAndWait(window) != 0) return fail(programs[i] + L" did not end with 0");
+      program.stop();
     }
   }
   double floor = median(times.back());
