@@ -1,7 +1,10 @@
-// Starts a program and watches for its top-level window titled QIRO: CI checks the installed
-// program through its Start-menu shortcut with it, and tools/startup-time times start-ups.
-//   qiro_probe shortcut LINK    start what LINK starts, in its working folder; check the menu
-//   qiro_probe time N PROGRAM…  start each PROGRAM N times in turn; print median start-up times
+// Starts the program and watches or drives its windows from outside: CI checks the installed
+// program through its Start-menu shortcut with it, tools/startup-time times start-ups and
+// tools/screenshots-windows types and clicks by messages (keystrokes into Wine lose Japanese).
+//   qiro_probe shortcut LINK         start what LINK starts, in its working folder; check the menu
+//   qiro_probe time N PROGRAM…       start each PROGRAM N times in turn; print median start-ups
+//   qiro_probe type TITLE N TEXT     set the text of the Nth text box of the window TITLE
+//   qiro_probe click TITLE CAPTION   press its button CAPTION; returns when the handler has
 #include <windows.h>
 
 #include <shlobj.h>
@@ -243,6 +246,62 @@ int timeStarts(int runs, const std::vector<std::wstring>& programs) {
   return 0;
 }
 
+// The visible top-level window titled title, waiting for it a while; null if none comes.
+HWND windowTitled(const std::wstring& title) {
+  ULONGLONG deadline = GetTickCount64() + kWaitMs;
+  do {
+    HWND found = nullptr;
+    while ((found = FindWindowExW(nullptr, found, nullptr, title.c_str())) != nullptr) {
+      if (IsWindowVisible(found)) return found;
+    }
+    Sleep(10);
+  } while (GetTickCount64() < deadline);
+  return nullptr;
+}
+
+BOOL CALLBACK collectChild(HWND window, LPARAM param) {
+  reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
+  return TRUE;
+}
+
+// The window's controls of the class kind, in the order they were made.
+std::vector<HWND> controls(HWND window, const wchar_t* kind) {
+  std::vector<HWND> all, matching;
+  EnumChildWindows(window, collectChild, reinterpret_cast<LPARAM>(&all));
+  std::sort(all.begin(), all.end(),
+            [](HWND a, HWND b) { return GetDlgCtrlID(a) < GetDlgCtrlID(b); });
+  for (HWND control : all) {
+    wchar_t name[16] = {};
+    GetClassNameW(control, name, 16);
+    if (sameText(name, kind)) matching.push_back(control);
+  }
+  return matching;
+}
+
+int typeText(const std::wstring& title, size_t box, const std::wstring& text) {
+  HWND window = windowTitled(title);
+  if (!window) return fail(L"no window titled " + title);
+  std::vector<HWND> boxes = controls(window, L"Edit");
+  if (box < 1 || box > boxes.size())
+    return fail(title + L" has no text box " + std::to_wstring(box));
+  SendMessageW(boxes[box - 1], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  return 0;
+}
+
+// Sends what the button sends when pressed; SendMessage returns once the handler has run.
+int clickButton(const std::wstring& title, const std::wstring& caption) {
+  HWND window = windowTitled(title);
+  if (!window) return fail(L"no window titled " + title);
+  for (HWND button : controls(window, L"Button")) {
+    if (windowText(button) != caption) continue;
+    SetForegroundWindow(window);
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(button));
+    return 0;
+  }
+  return fail(title + L" has no button " + caption);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -256,5 +315,10 @@ int wmain(int argc, wchar_t** argv) {
   if (args.size() >= 3 && args[0] == L"time" && std::wcstol(args[1].c_str(), nullptr, 10) > 0)
     return timeStarts(static_cast<int>(std::wcstol(args[1].c_str(), nullptr, 10)),
                       {args.begin() + 2, args.end()});
-  return fail(L"usage: qiro_probe shortcut LINK | qiro_probe time N PROGRAM...");
+  if (args.size() == 4 && args[0] == L"type")
+    return typeText(args[1], std::wcstoul(args[2].c_str(), nullptr, 10), args[3]);
+  if (args.size() == 3 && args[0] == L"click") return clickButton(args[1], args[2]);
+  return fail(
+      L"usage: qiro_probe shortcut LINK | time N PROGRAM... | type TITLE N TEXT | click TITLE "
+      L"CAPTION");
 }
