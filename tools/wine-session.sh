@@ -1,7 +1,7 @@
 # Sourced by the scripts that run the Windows program under Wine. wine_session_start makes a
 # scratch home with a fresh Wine prefix in code page 932, a virtual X display (with openbox when
-# given --window-manager, which draws the title bars) and one lasting wine server;
-# wine_session_end (trap it on EXIT) stops them and removes the scratch folder.
+# given --window-manager, which draws the title bars) and one lasting wine server, and at exit
+# stops them and removes the scratch folder.
 
 # Root, or sudo when there is one.
 as_root() {
@@ -22,6 +22,7 @@ wine_session_start() {
   ensure_japanese_locale
   QIRO_WINE_DIR=$(mktemp -d)
   QIRO_WINE_PIDS=()
+  trap wine_session_end EXIT
   mkdir -p "$QIRO_WINE_DIR/home" "$QIRO_WINE_DIR/prefix"
   # The scratch home keeps Wine's Documents and menu entries out of the real one.
   export HOME=$QIRO_WINE_DIR/home WINEPREFIX=$QIRO_WINE_DIR/prefix LANG=ja_JP.UTF-8
