@@ -14,3 +14,5 @@ QIRO_SCREENSHOT_PACKAGES=(xvfb openbox xdotool imagemagick x11-utils fonts-noto-
 QIRO_DEB_PACKAGES=(dpkg-dev file desktop-file-utils)
 # tools/ci/25-spreadsheet: LibreOffice Calc without a display, to open and save the book.
 QIRO_SPREADSHEET_PACKAGES=(libreoffice-calc-nogui)
+# Windows packages: NSIS makes the installer; Wine runs it on a virtual X display in Japanese.
+QIRO_WINDOWS_PACKAGES=(nsis xvfb locales)
