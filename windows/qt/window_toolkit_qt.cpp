@@ -2,6 +2,7 @@
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QTextDocument>
 
@@ -200,6 +201,18 @@ void setUpApplication() {
 }
 
 QWidget* widget(const Window* window) { return window->native(); }
+
+void Button::keyPressEvent(QKeyEvent* event) {
+  // Qt's buttons take Enter only as default buttons; ours take it when they have the focus.
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && !event->isAutoRepeat() &&
+      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    event->accept();
+    click();
+    return;
+  }
+  QPushButton::keyPressEvent(event);
+}
 
 int run(int argc, char* argv[], const std::function<void()>& start) {
   QApplication application(argc, argv);

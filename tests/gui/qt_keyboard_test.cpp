@@ -1,0 +1,118 @@
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include <filesystem>
+#include <string>
+
+#include "gui_test.h"
+
+namespace {
+
+const std::string kYamadaRecord = "\"\x8E\x52\x93\x63\",\"\",\"\",\"\"\r\n";  // 山田
+
+struct Key {
+  const char* what;
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+};
+
+const Key kEnterKeys[] = {{"Enter", Qt::Key_Return, Qt::NoModifier},
+                          {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier}};
+
+class KeyboardTest : public GuiTest {
+ protected:
+  // Activates the window of control and gives control the focus, as a click would.
+  static void focus(QWidget* control) {
+    QCoreApplication::processEvents();  // lets earlier requests to activate a window pass first
+    QApplication::setActiveWindow(control->window());
+    control->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), control);
+  }
+
+  static void press(const Key& key) {
+    QTest::keyClick(QApplication::focusWidget(), key.key, key.modifiers);
+  }
+};
+
+TEST_F(KeyboardTest, EnterPressesTheFocusedButtonAsSpaceDoes) {
+  WindowToolkit::show<finput>();
+  finput* entry = WindowToolkit::loaded<finput>();
+  auto* name = control<QLineEdit>(entry, "Text1");
+  auto* save = control<QPushButton>(entry, "Command1");
+  std::string saved;
+  for (const Key& key : {kEnterKeys[0], kEnterKeys[1], Key{"Space", Qt::Key_Space, {}}}) {
+    SCOPED_TRACE(key.what);
+    type(name, QStringLiteral("山田"));
+    focus(save);
+    EXPECT_FALSE(dismissingMessage([&] { press(key); }));
+    saved += kYamadaRecord;
+    EXPECT_EQ(ReadFile(), saved);
+    EXPECT_TRUE(name->text().isEmpty());
+  }
+}
+
+TEST_F(KeyboardTest, EnterOnTheMenuOpensWhatTheButtonOpens) {
+  WindowToolkit::show<fmenu>();
+  fmenu* menu = WindowToolkit::loaded<fmenu>();
+  for (const Key& key : kEnterKeys) {
+    SCOPED_TRACE(key.what);
+    focus(control(menu, "Command1"));
+    press(key);
+    EXPECT_NE(WindowToolkit::loaded<finput>(), nullptr);
+    focus(control(menu, "Command2"));
+    press(key);
+    EXPECT_NE(WindowToolkit::loaded<fshow>(), nullptr);
+    WindowToolkit::unload<finput>();
+    WindowToolkit::unload<fshow>();
+  }
+}
+
+TEST_F(KeyboardTest, AHeldEnterPressesTheButtonOnce) {
+  WindowToolkit::show<finput>();
+  finput* entry = WindowToolkit::loaded<finput>();
+  type(control(entry, "Text1"), QStringLiteral("山田"));
+  QWidget* save = control(entry, "Command1");
+  focus(save);
+  QKeyEvent first(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QKeyEvent repeated(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+  EXPECT_FALSE(dismissingMessage([&] { QCoreApplication::sendEvent(save, &first); }));
+  EXPECT_FALSE(dismissingMessage([&] { QCoreApplication::sendEvent(save, &repeated); }))
+      << "a repeat would find the name box empty";
+  EXPECT_EQ(ReadFile(), kYamadaRecord);
+}
+
+TEST_F(KeyboardTest, EnterInABoxPressesNoButton) {
+  WindowToolkit::show<finput>();
+  finput* entry = WindowToolkit::loaded<finput>();
+  auto* address = control<QPlainTextEdit>(entry, "Text4");
+  for (const char* name : {"Text1", "Text2", "Text3"}) {
+    type(control(entry, name), QStringLiteral("1"));
+  }
+  type(address, QStringLiteral("東京都"));
+  for (const Key& key : kEnterKeys) {
+    SCOPED_TRACE(key.what);
+    for (const char* name : {"Text1", "Text2", "Text3"}) {
+      auto* box = control<QLineEdit>(entry, name);
+      focus(box);
+      EXPECT_FALSE(dismissingMessage([&] { press(key); })) << name;
+      EXPECT_EQ(box->text(), "1") << name;
+    }
+    focus(address);
+    EXPECT_FALSE(dismissingMessage([&] { press(key); }));
+  }
+  EXPECT_EQ(address->toPlainText(), "東京都\n\n") << "each Enter starts a line";
+  EXPECT_FALSE(std::filesystem::exists("data.csv"));
+
+  WriteFile(kYamadaRecord);
+  WindowToolkit::show<fshow>();
+  fshow* browse = WindowToolkit::loaded<fshow>();
+  auto* key = control<QLineEdit>(browse, "Text1");
+  type(key, QStringLiteral("山田"));
+  focus(key);
+  for (const Key& enter : kEnterKeys) press(enter);
+  EXPECT_TRUE(control<QLabel>(browse, "Label5")->text().isEmpty()) << "nothing searched";
+  EXPECT_EQ(key->text(), "山田");
+}
+
+}  // namespace
