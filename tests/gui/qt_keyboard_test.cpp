@@ -115,4 +115,43 @@ TEST_F(KeyboardTest, EnterInABoxPressesNoButton) {
   EXPECT_EQ(key->text(), "山田");
 }
 
+// Runs action, which shows a message box; when the box is up, the window manager is made to
+// hand the focus to passedTo once the box goes, as openbox does, and the box's OK is pressed.
+void dismissWhileTheFocusGoesTo(QWidget* passedTo, const std::function<void()>& action) {
+  QObject context;
+  bool shown = false;
+  QTimer::singleShot(0, &context, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    shown = true;
+    box->button(QMessageBox::Ok)->click();
+    QApplication::setActiveWindow(passedTo);
+  });
+  action();
+  EXPECT_TRUE(shown);
+}
+
+TEST_F(KeyboardTest, AfterAMessageTheFocusGoesBackToTheWindowThatShowedIt) {
+  WindowToolkit::show<fmenu>();
+  QWidget* menu = WindowToolkit::widget(WindowToolkit::loaded<fmenu>());
+  WindowToolkit::show<finput>();
+  WindowToolkit::show<fshow>();
+  const struct {
+    const char* what;
+    QWidget* focused;
+  } cases[] = {
+      {"empty name", control(WindowToolkit::loaded<finput>(), "Command1")},
+      {"failed search", control(WindowToolkit::loaded<fshow>(), "Command1")},
+  };
+  std::filesystem::create_directory("data.csv");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    focus(c.focused);
+    dismissWhileTheFocusGoesTo(menu, [&] { press(kEnterKeys[0]); });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), c.focused->window());
+    EXPECT_EQ(QApplication::focusWidget(), c.focused);
+  }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -222,11 +223,15 @@ int run(int argc, char* argv[], const std::function<void()>& start) {
 }
 
 void showMessage(Window* window, const std::string& text) {
+  const QPointer<QWidget> owner = window ? window->native() : nullptr;
   QMessageBox box(QMessageBox::NoIcon, QStringLiteral("QIRO"), fromUtf8(text), QMessageBox::Ok,
-                  window ? window->native() : nullptr);
+                  owner);
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
+  // The window manager picks who gets the focus when the box goes, and openbox passes over
+  // windows without a taskbar entry; the window that showed the box asks for it back.
+  if (owner && owner->isVisible()) owner->activateWindow();
 }
 
 void endProgram() { QCoreApplication::exit(0); }
