@@ -167,23 +167,19 @@ TEST_F(BrowseTest, SearchingLeavesTheFocusWhereItWas) {
   EXPECT_EQ(WindowToolkit::widget(window)->focusWidget(), close);
 }
 
-TEST_F(BrowseTest, TheBoxAndEachValueAreNamedByTheirRowAndValuesStayReadable) {
+TEST_F(BrowseTest, TheBoxIsNamedByItsRowAndEachValueByWhatItShows) {
   WriteFile(record(kYamada, "100-0001", "03", kOsaka + "\r\n" + kKita));
   ASSERT_FALSE(find(QStringLiteral("山田")));
-  const std::pair<QWidget*, QString> named[] = {{values[0], QStringLiteral("名前")},
-                                                {values[1], QStringLiteral("郵便番号")},
-                                                {values[2], QStringLiteral("電話番号")},
-                                                {values[3], QStringLiteral("住所")},
+  const std::pair<QWidget*, QString> named[] = {{values[0], QStringLiteral("山田")},
+                                                {values[1], QStringLiteral("100-0001")},
+                                                {values[2], QStringLiteral("03")},
+                                                {values[3], QStringLiteral("大阪府\n北区")},
                                                 {key, QStringLiteral("名前を入力")}};
   for (const auto& [widget, name] : named) {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->text(QAccessible::Name), name);
   }
-  EXPECT_EQ(QAccessible::queryAccessibleInterface(values[0])->text(QAccessible::Description),
-            "山田");
-  EXPECT_EQ(QAccessible::queryAccessibleInterface(values[3])->text(QAccessible::Description),
-            "大阪府\n北区");
 }
 
 TEST_F(BrowseTest, CloseAndTheCloseBoxUnloadAndTheNextOpeningIsEmpty) {

@@ -177,12 +177,11 @@ TEST_F(ToolkitTest, ALabelShowsItsCaptionAsPlainTextOnItsLines) {
   EXPECT_EQ(probe->label->focusPolicy(), Qt::NoFocus);
 }
 
-TEST_F(ToolkitTest, AValueLabelIsNamedByItsRowAndItsTextStaysReadable) {
+TEST_F(ToolkitTest, AValueLabelIsNamedByWhatItShowsAndItsRowsBoxByTheRow) {
   probe->setCaption(probe->label, "大阪府\r\n北区");
   QAccessibleInterface* label = QAccessible::queryAccessibleInterface(probe->label);
   ASSERT_NE(label, nullptr);
-  EXPECT_EQ(label->text(QAccessible::Name), "住所");
-  EXPECT_EQ(label->text(QAccessible::Description), "大阪府\n北区");
+  EXPECT_EQ(label->text(QAccessible::Name), "大阪府\n北区");
   QAccessibleInterface* box = QAccessible::queryAccessibleInterface(probe->box);
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->text(QAccessible::Name), "住所");

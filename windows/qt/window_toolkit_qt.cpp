@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
@@ -165,6 +166,17 @@ Control* placed(Control* control, const char* name, Place place) {
   return control;
 }
 
+// A value label is read by what it shows; the caption label of its row, captioned with the row's
+// name, is tied to it as the label that names it.
+void labelByRow(QWidget* frame, Label* value, const QString& row) {
+  for (auto* caption : frame->findChildren<Label*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (caption != value && caption->text() == row && !caption->buddy()) {
+      caption->setBuddy(value);
+      return;
+    }
+  }
+}
+
 void addToTabOrder(NativeWindow* frame, QWidget* control, int tabIndex) {
   control->setFocusPolicy(Qt::StrongFocus);
   frame->tabOrder.emplace_back(tabIndex, control);
@@ -322,7 +334,7 @@ Label* Window::addLabel(const char* name, const char* caption, Place place,
   label->setWordWrap(true);
   label->setAutoFillBackground(false);
   label->setFocusPolicy(Qt::NoFocus);
-  if (accessibleName) label->setAccessibleName(QString::fromUtf8(accessibleName));
+  if (accessibleName) labelByRow(nativeWindow, label, QString::fromUtf8(accessibleName));
   setCaption(label, caption);
   return label;
 }
@@ -346,8 +358,9 @@ void Window::setText(MultiLineTextBox* box, const std::string& text) {
 void Window::setCaption(Label* label, const std::string& caption) {
   const QString shown = fromUtf8(caption).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   label->setText(shown);
-  // A value label is named by its row, so its text is what a screen reader reads next.
-  if (!label->accessibleName().isEmpty()) label->setAccessibleDescription(shown);
+  // Qt 6.4's labels do not tell a screen reader that their text, and so their name, changed.
+  QAccessibleEvent changed(label, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&changed);
 }
 
 }  // namespace WindowToolkit
