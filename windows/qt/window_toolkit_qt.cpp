@@ -72,53 +72,63 @@ std::string toUtf8(const QString& text) {
   return std::string(bytes.constData(), bytes.size());
 }
 
-bool hasJapanese(const QString& face) {
-  return QFontDatabase::hasFamily(face) &&
-         QFontDatabase::writingSystems(face).contains(QFontDatabase::Japanese);
-}
-
 #ifdef QIRO_HAVE_FONTCONFIG
-// The face fontconfig itself would draw Japanese sans-serif text with.
-QString fontconfigJapaneseFace() {
+// The face fontconfig draws text matching pattern with, when that face covers Japanese.
+QString fontconfigJapaneseFace(const char* pattern) {
   QString face;
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=ja"));
-  if (!pattern) return face;
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
+  FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
+  if (!wanted) return face;
+  FcConfigSubstitute(nullptr, wanted, FcMatchPattern);
+  FcDefaultSubstitute(wanted);
   FcResult result = FcResultNoMatch;
-  if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+  if (FcPattern* match = FcFontMatch(nullptr, wanted, &result)) {
     FcChar8* family = nullptr;
-    if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch) {
+    FcLangSet* languages = nullptr;
+    if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch &&
+        FcPatternGetLangSet(match, FC_LANG, 0, &languages) == FcResultMatch &&
+        FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>("ja")) == FcLangEqual) {
       face = QString::fromUtf8(reinterpret_cast<const char*>(family));
     }
     FcPatternDestroy(match);
   }
-  FcPatternDestroy(pattern);
+  FcPatternDestroy(wanted);
   return face;
 }
-#endif
 
+// System itself when it is installed and covers Japanese, else the face fontconfig draws
+// Japanese text in System with.
 QString japaneseFace() {
-  if (hasJapanese(QStringLiteral("System"))) return QStringLiteral("System");
-#ifdef QIRO_HAVE_FONTCONFIG
-  if (const QString face = fontconfigJapaneseFace(); hasJapanese(face)) return face;
-#endif
+  if (QString face = fontconfigJapaneseFace("System:lang=ja"); !face.isEmpty()) return face;
+  return fontconfigJapaneseFace("sans-serif:lang=ja");
+}
+#else
+QString japaneseFace() {
+  const QString system = QStringLiteral("System");
+  if (QFontDatabase::writingSystems(system).contains(QFontDatabase::Japanese)) return system;
   const QStringList faces = QFontDatabase::families(QFontDatabase::Japanese);
   return faces.isEmpty() ? QString() : faces.first();
 }
+#endif
 
 // The largest size up to largest at which a full-width character fits the cell.
 int fittingPixelSize(QFont font, int largest) {
   const QChar wide(0x56FD);  // 国
-  int size = largest;
-  for (; size > 8; --size) {
+  const auto fits = [&](int size) {
     font.setPixelSize(size);
     const QFontMetrics metrics(font);
-    if (metrics.horizontalAdvance(wide) <= kCellPixels &&
-        metrics.ascent() + metrics.boundingRect(wide).bottom() < kCellPixels) {
-      break;
-    }
-  }
+    return metrics.horizontalAdvance(wide) <= kCellPixels &&
+           metrics.ascent() + metrics.boundingRect(wide).bottom() < kCellPixels;
+  };
+  // Metrics grow with the size, so those at the cell's size tell which size to try first; each
+  // size tried loads the face at that size, and a CJK face is large.
+  font.setPixelSize(kCellPixels);
+  const QFontMetrics atCell(font);
+  const int width = std::max(1, atCell.horizontalAdvance(wide));
+  const int height = std::max(1, atCell.ascent() + atCell.boundingRect(wide).bottom() + 1);
+  const double scale = std::min(double(kCellPixels) / width, double(kCellPixels) / height);
+  int size = std::clamp(static_cast<int>(kCellPixels * scale), 8, largest);
+  while (size > 8 && !fits(size)) --size;
+  while (size < largest && fits(size + 1)) ++size;
   return size;
 }
 
