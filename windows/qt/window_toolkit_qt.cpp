@@ -3,10 +3,13 @@
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QInputMethod>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -158,6 +161,124 @@ void skipTaskbar([[maybe_unused]] QWidget* window) {
   xcb_flush(connection);
 #endif
 }
+
+// Qt finishes a composition itself when its box is clicked or loses the focus: it commits the
+// text there and asks the input method to reset. ibus then sends the same text again, into
+// whatever has the focus by that time. The guard keeps a composition in its own box and lets
+// that one repeat go.
+class CompositionGuard : public QObject {
+ public:
+  static void watch(QWidget* box, QWidget* clickedPart) {
+    static QPointer<CompositionGuard> guard;
+    if (!guard) guard = new CompositionGuard;
+    box->installEventFilter(guard);
+    if (clickedPart != box) clickedPart->installEventFilter(guard);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::InputMethod:
+        return inputMethod(watched, static_cast<QInputMethodEvent*>(event));
+      case QEvent::FocusAboutToChange:
+        focusLeaving(watched, static_cast<QFocusEvent*>(event)->reason());
+        break;
+      case QEvent::MouseButtonPress: {
+        if (boxOf(watched) == composingIn && !composing.isEmpty()) {
+          clickedIn = composingIn;
+          forgetThisPassLater();
+        }
+        break;
+      }
+      case QEvent::KeyPress:
+        repeat.clear();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  CompositionGuard() : QObject(qApp) {
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+      if (repeatFollowsFocus) {
+        repeatIn = now;
+        repeatFollowsFocus = false;
+      } else {
+        repeat.clear();
+      }
+    });
+  }
+
+  // The multi-line box takes its clicks on its viewport.
+  static QObject* boxOf(QObject* watched) {
+    return qobject_cast<QPlainTextEdit*>(watched) || qobject_cast<QLineEdit*>(watched)
+               ? watched
+               : watched->parent();
+  }
+
+  bool inputMethod(QObject* box, QInputMethodEvent* event) {
+    const QString& committed = event->commitString();
+    const QString& preedit = event->preeditString();
+    if (committed.isEmpty() && preedit.isEmpty() && event->replacementLength() == 0) return false;
+    const bool composingHere = box == composingIn && !composing.isEmpty();
+    if (!repeat.isEmpty()) {
+      const bool isRepeat = box == repeatIn && !composingHere && preedit.isEmpty() &&
+                            committed == repeat && event->replacementLength() == 0;
+      repeat.clear();
+      if (isRepeat) return true;
+    }
+    if (composingHere && preedit.isEmpty() && committed == composing) {
+      finishedIn = box;
+      finished = committed;
+      forgetThisPassLater();
+      if (clickedIn == box) expectRepeat(box);
+    }
+    composingIn = box;
+    composing = preedit;
+    return false;
+  }
+
+  void focusLeaving(QObject* box, Qt::FocusReason reason) {
+    // Qt keeps a composition through a popup or the menu bar, and so does the guard.
+    if (reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason) return;
+    if (box == composingIn && !composing.isEmpty()) {
+      // The input method left the composition: it becomes the box's text, as Qt would make it.
+      QInputMethodEvent commit;
+      commit.setCommitString(composing);
+      QCoreApplication::sendEvent(box, &commit);
+      QGuiApplication::inputMethod()->reset();
+    }
+    if (box == finishedIn) expectRepeat(nullptr);
+  }
+
+  // A repeat comes into `box`, or into the widget the focus goes to next when it is nullptr.
+  void expectRepeat(QObject* box) {
+    repeat = finished;
+    repeatIn = box;
+    repeatFollowsFocus = !box;
+  }
+
+  // A composition that ends while a click or a focus change is being handled was ended by Qt;
+  // the input method's own commits arrive in events of their own.
+  void forgetThisPassLater() {
+    QTimer::singleShot(0, this, [this] {
+      clickedIn = nullptr;
+      finishedIn = nullptr;
+      finished.clear();
+    });
+  }
+
+  QPointer<QObject> composingIn;
+  QString composing;
+  QPointer<QObject> clickedIn;
+  QPointer<QObject> finishedIn;
+  QString finished;
+  QPointer<QObject> repeatIn;
+  QString repeat;
+  bool repeatFollowsFocus = false;
+};
 
 void runGuarded(Window* window, const std::function<void()>& handler) {
   try {
@@ -321,6 +442,7 @@ TextBox* Window::addTextBox(const char* name, const char* accessibleName, Place 
   box->setAccessibleName(QString::fromUtf8(accessibleName));
   // Without a limit of its own a box takes any length, not Qt's default of 32767.
   box->setMaxLength(maxLength > 0 ? maxLength : std::numeric_limits<int>::max());
+  CompositionGuard::watch(box, box);
   addToTabOrder(nativeWindow, box, tabIndex);
   return box;
 }
@@ -332,6 +454,7 @@ MultiLineTextBox* Window::addMultiLineTextBox(const char* name, const char* acce
   box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   box->setTabChangesFocus(true);
+  CompositionGuard::watch(box, box->viewport());
   addToTabOrder(nativeWindow, box, tabIndex);
   return box;
 }
