@@ -11,3 +11,5 @@ QIRO_WINE_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 googletest)
 QIRO_SCREENSHOT_PACKAGES=(xvfb openbox xdotool imagemagick x11-utils fonts-noto-cjk)
 # Building the .deb (dpkg-shlibdeps, file) and checking its desktop entry.
 QIRO_DEB_PACKAGES=(dpkg-dev file desktop-file-utils)
+# tools/startup-time: a virtual X display, and fc-match to name the Japanese face.
+QIRO_STARTUP_PACKAGES=(xvfb x11-utils fontconfig)
