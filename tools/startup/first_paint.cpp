@@ -64,16 +64,25 @@ int main(int argc, char* argv[]) {
     _exit(127);
   }
 
+  // Gives up when the program ends first or shows nothing within ten seconds.
+  const auto deadline = start + std::chrono::seconds(10);
+  const auto waiting = [&] {
+    return std::chrono::steady_clock::now() < deadline && waitpid(child, nullptr, WNOHANG) == 0;
+  };
   xcb_window_t window = XCB_NONE;
-  while (window == XCB_NONE) {
-    auto event = reply(xcb_wait_for_event(x));
-    if (!event) break;
+  while (window == XCB_NONE && !xcb_connection_has_error(x)) {
+    auto event = reply(xcb_poll_for_event(x));
+    if (!event) {
+      if (!waiting()) break;
+      usleep(200);
+      continue;
+    }
     if ((event->response_type & 0x7f) != XCB_MAP_NOTIFY) continue;
     const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event.get());
     if (map->event == root && !map->override_redirect) window = map->window;
   }
   bool seen = false;
-  while (window != XCB_NONE && !(seen = painted(x, window))) {
+  while (window != XCB_NONE && !(seen = painted(x, window)) && waiting()) {
     usleep(200);
   }
   const double ms =
