@@ -1,5 +1,5 @@
 // Starts the program and watches or drives its windows from outside: CI checks the installed
-// program through its Start-menu shortcut with it, tools/startup-time times start-ups and
+// program through its Start-menu shortcut with it, tools/startup-time-windows times start-ups and
 // tools/screenshots-windows types and clicks by messages (keystrokes into Wine lose Japanese).
 //   qiro_probe shortcut LINK         start what LINK starts, in its working folder; check the menu
 //   qiro_probe time N PROGRAM…       start each PROGRAM N times in turn; print median start-ups

@@ -16,3 +16,5 @@ QIRO_DEB_PACKAGES=(dpkg-dev file desktop-file-utils)
 QIRO_SPREADSHEET_PACKAGES=(libreoffice-calc-nogui)
 # Windows packages: NSIS makes the installer; Wine runs it on a virtual X display in Japanese.
 QIRO_WINDOWS_PACKAGES=(nsis xvfb locales)
+# tools/startup-time: a virtual X display, and fc-match to name the Japanese face.
+QIRO_STARTUP_PACKAGES=(xvfb x11-utils fontconfig)

@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "window_test.h"
 
@@ -90,8 +91,17 @@ TEST_F(BrowseTest, OpensEmptyWithTheFocusInTheKeyAndTabsToTheButtons) {
   expectTabOrder(window, {"Command1", "Command2", "Text1"});
 }
 
-TEST_F(BrowseTest, TheKeyIsNamedByTheLabelBesideIt) {
-  EXPECT_EQ(Driver::accessibleName(window, "Text1"), "名前を入力");
+TEST_F(BrowseTest, TheKeyIsNamedByTheLabelBesideItAndEachValueByWhatItShows) {
+  WriteFile(record(kYamada, "100-0001", "03", kOsaka + "\r\n" + kKita));
+  ASSERT_FALSE(find("山田"));
+  const std::pair<const char*, std::string> named[] = {{"Label5", "山田"},
+                                                       {"Label6", "100-0001"},
+                                                       {"Label7", "03"},
+                                                       {"Label8", "大阪府\n北区"},
+                                                       {"Text1", "名前を入力"}};
+  for (const auto& [control, name] : named) {
+    EXPECT_EQ(Driver::accessibleName(window, control), name) << control;
+  }
 }
 
 TEST_F(BrowseTest, AFoundEntryShowsItsFieldsWithTheAddressOnItsLines) {

@@ -152,4 +152,9 @@ TEST_F(ToolkitTest, ALabelShowsItsCaptionAsGivenOnItsLines) {
   EXPECT_FALSE(Driver::takesFocus(probe, "Label1"));
 }
 
+TEST_F(ToolkitTest, AValueLabelIsNamedByWhatItShows) {
+  probe->setCaption(probe->label, "大阪府\r\n北区");
+  EXPECT_EQ(Driver::accessibleName(probe, "Label1"), "大阪府\n北区");
+}
+
 }  // namespace

@@ -16,6 +16,10 @@ namespace WindowToolkit {
 class Button : public QPushButton {
  public:
   using QPushButton::QPushButton;
+
+ protected:
+  // Enter and keypad Enter press the focused button, as Space does.
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 class TextBox : public QLineEdit {

@@ -1,9 +1,15 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QInputMethod>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -69,53 +75,63 @@ std::string toUtf8(const QString& text) {
   return std::string(bytes.constData(), bytes.size());
 }
 
-bool hasJapanese(const QString& face) {
-  return QFontDatabase::hasFamily(face) &&
-         QFontDatabase::writingSystems(face).contains(QFontDatabase::Japanese);
-}
-
 #ifdef QIRO_HAVE_FONTCONFIG
-// The face fontconfig itself would draw Japanese sans-serif text with.
-QString fontconfigJapaneseFace() {
+// The face fontconfig draws text matching pattern with, when that face covers Japanese.
+QString fontconfigJapaneseFace(const char* pattern) {
   QString face;
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=ja"));
-  if (!pattern) return face;
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
+  FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
+  if (!wanted) return face;
+  FcConfigSubstitute(nullptr, wanted, FcMatchPattern);
+  FcDefaultSubstitute(wanted);
   FcResult result = FcResultNoMatch;
-  if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+  if (FcPattern* match = FcFontMatch(nullptr, wanted, &result)) {
     FcChar8* family = nullptr;
-    if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch) {
+    FcLangSet* languages = nullptr;
+    if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch &&
+        FcPatternGetLangSet(match, FC_LANG, 0, &languages) == FcResultMatch &&
+        FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>("ja")) == FcLangEqual) {
       face = QString::fromUtf8(reinterpret_cast<const char*>(family));
     }
     FcPatternDestroy(match);
   }
-  FcPatternDestroy(pattern);
+  FcPatternDestroy(wanted);
   return face;
 }
-#endif
 
+// System itself when it is installed and covers Japanese, else the face fontconfig draws
+// Japanese text in System with.
 QString japaneseFace() {
-  if (hasJapanese(QStringLiteral("System"))) return QStringLiteral("System");
-#ifdef QIRO_HAVE_FONTCONFIG
-  if (const QString face = fontconfigJapaneseFace(); hasJapanese(face)) return face;
-#endif
+  if (QString face = fontconfigJapaneseFace("System:lang=ja"); !face.isEmpty()) return face;
+  return fontconfigJapaneseFace("sans-serif:lang=ja");
+}
+#else
+QString japaneseFace() {
+  const QString system = QStringLiteral("System");
+  if (QFontDatabase::writingSystems(system).contains(QFontDatabase::Japanese)) return system;
   const QStringList faces = QFontDatabase::families(QFontDatabase::Japanese);
   return faces.isEmpty() ? QString() : faces.first();
 }
+#endif
 
 // The largest size up to largest at which a full-width character fits the cell.
 int fittingPixelSize(QFont font, int largest) {
   const QChar wide(0x56FD);  // 国
-  int size = largest;
-  for (; size > 8; --size) {
+  const auto fits = [&](int size) {
     font.setPixelSize(size);
     const QFontMetrics metrics(font);
-    if (metrics.horizontalAdvance(wide) <= kCellPixels &&
-        metrics.ascent() + metrics.boundingRect(wide).bottom() < kCellPixels) {
-      break;
-    }
-  }
+    return metrics.horizontalAdvance(wide) <= kCellPixels &&
+           metrics.ascent() + metrics.boundingRect(wide).bottom() < kCellPixels;
+  };
+  // Metrics grow with the size, so those at the cell's size tell which size to try first; each
+  // size tried loads the face at that size, and a CJK face is large.
+  font.setPixelSize(kCellPixels);
+  const QFontMetrics atCell(font);
+  const int width = std::max(1, atCell.horizontalAdvance(wide));
+  const int height = std::max(1, atCell.ascent() + atCell.boundingRect(wide).bottom() + 1);
+  const double scale = std::min(double(kCellPixels) / width, double(kCellPixels) / height);
+  int size = std::clamp(static_cast<int>(kCellPixels * scale), 8, largest);
+  while (size > 8 && !fits(size)) --size;
+  while (size < largest && fits(size + 1)) ++size;
   return size;
 }
 
@@ -146,6 +162,124 @@ void skipTaskbar([[maybe_unused]] QWidget* window) {
 #endif
 }
 
+// Qt finishes a composition itself when its box is clicked or loses the focus: it commits the
+// text there and asks the input method to reset. ibus then sends the same text again, into
+// whatever has the focus by that time. The guard keeps a composition in its own box and lets
+// that one repeat go.
+class CompositionGuard : public QObject {
+ public:
+  static void watch(QWidget* box, QWidget* clickedPart) {
+    static QPointer<CompositionGuard> guard;
+    if (!guard) guard = new CompositionGuard;
+    box->installEventFilter(guard);
+    if (clickedPart != box) clickedPart->installEventFilter(guard);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::InputMethod:
+        return inputMethod(watched, static_cast<QInputMethodEvent*>(event));
+      case QEvent::FocusAboutToChange:
+        focusLeaving(watched, static_cast<QFocusEvent*>(event)->reason());
+        break;
+      case QEvent::MouseButtonPress: {
+        if (boxOf(watched) == composingIn && !composing.isEmpty()) {
+          clickedIn = composingIn;
+          forgetThisPassLater();
+        }
+        break;
+      }
+      case QEvent::KeyPress:
+        repeat.clear();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  CompositionGuard() : QObject(qApp) {
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+      if (repeatFollowsFocus) {
+        repeatIn = now;
+        repeatFollowsFocus = false;
+      } else {
+        repeat.clear();
+      }
+    });
+  }
+
+  // The multi-line box takes its clicks on its viewport.
+  static QObject* boxOf(QObject* watched) {
+    return qobject_cast<QPlainTextEdit*>(watched) || qobject_cast<QLineEdit*>(watched)
+               ? watched
+               : watched->parent();
+  }
+
+  bool inputMethod(QObject* box, QInputMethodEvent* event) {
+    const QString& committed = event->commitString();
+    const QString& preedit = event->preeditString();
+    if (committed.isEmpty() && preedit.isEmpty() && event->replacementLength() == 0) return false;
+    const bool composingHere = box == composingIn && !composing.isEmpty();
+    if (!repeat.isEmpty()) {
+      const bool isRepeat = box == repeatIn && !composingHere && preedit.isEmpty() &&
+                            committed == repeat && event->replacementLength() == 0;
+      repeat.clear();
+      if (isRepeat) return true;
+    }
+    if (composingHere && preedit.isEmpty() && committed == composing) {
+      finishedIn = box;
+      finished = committed;
+      forgetThisPassLater();
+      if (clickedIn == box) expectRepeat(box);
+    }
+    composingIn = box;
+    composing = preedit;
+    return false;
+  }
+
+  void focusLeaving(QObject* box, Qt::FocusReason reason) {
+    // Qt keeps a composition through a popup or the menu bar, and so does the guard.
+    if (reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason) return;
+    if (box == composingIn && !composing.isEmpty()) {
+      // The input method left the composition: it becomes the box's text, as Qt would make it.
+      QInputMethodEvent commit;
+      commit.setCommitString(composing);
+      QCoreApplication::sendEvent(box, &commit);
+      QGuiApplication::inputMethod()->reset();
+    }
+    if (box == finishedIn) expectRepeat(nullptr);
+  }
+
+  // A repeat comes into `box`, or into the widget the focus goes to next when it is nullptr.
+  void expectRepeat(QObject* box) {
+    repeat = finished;
+    repeatIn = box;
+    repeatFollowsFocus = !box;
+  }
+
+  // A composition that ends while a click or a focus change is being handled was ended by Qt;
+  // the input method's own commits arrive in events of their own.
+  void forgetThisPassLater() {
+    QTimer::singleShot(0, this, [this] {
+      clickedIn = nullptr;
+      finishedIn = nullptr;
+      finished.clear();
+    });
+  }
+
+  QPointer<QObject> composingIn;
+  QString composing;
+  QPointer<QObject> clickedIn;
+  QPointer<QObject> finishedIn;
+  QString finished;
+  QPointer<QObject> repeatIn;
+  QString repeat;
+  bool repeatFollowsFocus = false;
+};
+
 void runGuarded(Window* window, const std::function<void()>& handler) {
   try {
     handler();
@@ -161,6 +295,17 @@ Control* placed(Control* control, const char* name, Place place) {
   control->setGeometry(pixels(place.left), pixels(place.top), pixels(place.width),
                        pixels(place.height));
   return control;
+}
+
+// A value label is read by what it shows; the caption label of its row, captioned with the row's
+// name, is tied to it as the label that names it.
+void labelByRow(QWidget* frame, Label* value, const QString& row) {
+  for (auto* caption : frame->findChildren<Label*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (caption != value && caption->text() == row && !caption->buddy()) {
+      caption->setBuddy(value);
+      return;
+    }
+  }
 }
 
 void addToTabOrder(NativeWindow* frame, QWidget* control, int tabIndex) {
@@ -203,6 +348,18 @@ QWidget* widget(const Window* window) { return window->native(); }
 
 bool hasTaskbarEntry(const Window* window) { return window->native()->taskbarEntry; }
 
+void Button::keyPressEvent(QKeyEvent* event) {
+  // Qt's buttons take Enter only as default buttons; ours take it when they have the focus.
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && !event->isAutoRepeat() &&
+      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    event->accept();
+    click();
+    return;
+  }
+  QPushButton::keyPressEvent(event);
+}
+
 int run(int argc, char* argv[], const std::function<void()>& start) {
   QApplication application(argc, argv);
   setUpApplication();
@@ -211,11 +368,15 @@ int run(int argc, char* argv[], const std::function<void()>& start) {
 }
 
 void showMessage(Window* window, const std::string& text) {
+  const QPointer<QWidget> owner = window ? window->native() : nullptr;
   QMessageBox box(QMessageBox::NoIcon, QStringLiteral("QIRO"), fromUtf8(text), QMessageBox::Ok,
-                  window ? window->native() : nullptr);
+                  owner);
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
+  // The window manager picks who gets the focus when the box goes, and openbox passes over
+  // windows without a taskbar entry; the window that showed the box asks for it back.
+  if (owner && owner->isVisible()) owner->activateWindow();
 }
 
 void endProgram() { QCoreApplication::exit(0); }
@@ -283,6 +444,7 @@ TextBox* Window::addTextBox(const char* name, const char* accessibleName, Place 
   box->setAccessibleName(QString::fromUtf8(accessibleName));
   // Without a limit of its own a box takes any length, not Qt's default of 32767.
   box->setMaxLength(maxLength > 0 ? maxLength : std::numeric_limits<int>::max());
+  CompositionGuard::watch(box, box);
   addToTabOrder(nativeWindow, box, tabIndex);
   return box;
 }
@@ -294,6 +456,7 @@ MultiLineTextBox* Window::addMultiLineTextBox(const char* name, const char* acce
   box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   box->setTabChangesFocus(true);
+  CompositionGuard::watch(box, box->viewport());
   addToTabOrder(nativeWindow, box, tabIndex);
   return box;
 }
@@ -306,7 +469,7 @@ Label* Window::addLabel(const char* name, const char* caption, Place place,
   label->setWordWrap(true);
   label->setAutoFillBackground(false);
   label->setFocusPolicy(Qt::NoFocus);
-  if (accessibleName) label->setAccessibleName(QString::fromUtf8(accessibleName));
+  if (accessibleName) labelByRow(nativeWindow, label, QString::fromUtf8(accessibleName));
   setCaption(label, caption);
   return label;
 }
@@ -330,8 +493,9 @@ void Window::setText(MultiLineTextBox* box, const std::string& text) {
 void Window::setCaption(Label* label, const std::string& caption) {
   const QString shown = fromUtf8(caption).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   label->setText(shown);
-  // A value label is named by its row, so its text is what a screen reader reads next.
-  if (!label->accessibleName().isEmpty()) label->setAccessibleDescription(shown);
+  // Qt 6.4's labels do not tell a screen reader that their text, and so their name, changed.
+  QAccessibleEvent changed(label, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&changed);
 }
 
 }  // namespace WindowToolkit

@@ -1,46 +1,14 @@
-#include <QAccessible>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QTest>
 
-#include "qt_toolkit.h"
-#include "window_test.h"
+#include "qt_window_test.h"
 
-// What only the Qt backend has to get right: Qt's accessibility names, its rich-text labels,
-// Shift+Enter and its choice of a Japanese face.
+// What only the Qt backend has to get right: its rich-text labels, Shift+Enter and its choice
+// of a Japanese face.
 namespace {
 
 using QtTest = WindowTest;
-
-template <class T>
-T* control(const WindowToolkit::Window* window, const char* name) {
-  return WindowToolkit::widget(window)->findChild<T*>(QString::fromLatin1(name));
-}
-
-TEST_F(QtTest, ValueLabelsAreNamedByTheirRowAndTheirTextStaysReadable) {
-  WriteFile(
-      "\"\x8E\x52\x93\x63\",\"100-0001\",\"03\","
-      "\"\x91\xE5\x8D\xE3\x95\x7B\r\n\x96\x6B\x8B\xE6\"\r\n");
-  WindowToolkit::show<fshow>();
-  fshow* window = WindowToolkit::loaded<fshow>();
-  Driver::type(window, "Text1", "山田");
-  Driver::click(window, "Command1");
-  const struct {
-    const char* label;
-    QString name, description;
-  } cases[] = {{"Label5", QStringLiteral("名前"), QStringLiteral("山田")},
-               {"Label6", QStringLiteral("郵便番号"), QStringLiteral("100-0001")},
-               {"Label7", QStringLiteral("電話番号"), QStringLiteral("03")},
-               {"Label8", QStringLiteral("住所"), QStringLiteral("大阪府\n北区")}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.label);
-    QAccessibleInterface* label =
-        QAccessible::queryAccessibleInterface(control<QLabel>(window, c.label));
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->text(QAccessible::Name), c.name);
-    EXPECT_EQ(label->text(QAccessible::Description), c.description);
-  }
-}
 
 TEST_F(QtTest, LabelsAreTransparentPlainText) {
   WindowToolkit::show<fshow>();

@@ -301,7 +301,7 @@ std::string accessibleName(const WindowToolkit::Window* window, const char* name
     HWND before = GetWindow(named, GW_HWNDPREV);
     return before && className(before) == L"Static" ? WindowToolkit::utf8(windowText(before)) : "";
   }
-  return WindowToolkit::utf8(windowText(named));
+  return replaced(WindowToolkit::utf8(windowText(named)), "\r\n", "\n");
 }
 
 bool isDefaultButton(const WindowToolkit::Window* window, const char* name) {

@@ -1,0 +1,99 @@
+#include <QAccessible>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <string>
+#include <vector>
+
+#include "qt_window_test.h"
+
+// Qt's accessibility names, descriptions and relations, which a screen reader reads.
+namespace {
+
+std::string record(const std::string& name, const std::string& postalCode, const std::string& phone,
+                   const std::string& address) {
+  return "\"" + name + "\",\"" + postalCode + "\",\"" + phone + "\",\"" + address + "\"\r\n";
+}
+
+QAccessibleInterface* accessible(QObject* object) {
+  QAccessibleInterface* found = QAccessible::queryAccessibleInterface(object);
+  EXPECT_NE(found, nullptr);
+  return found;
+}
+
+std::vector<QObject*> related(QObject* object, QAccessible::Relation relation) {
+  std::vector<QObject*> objects;
+  for (const auto& [other, kind] : accessible(object)->relations(relation)) {
+    if (kind & relation) objects.push_back(other->object());
+  }
+  return objects;
+}
+
+class BrowseAccessibilityTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    WindowToolkit::show<fshow>();
+    window = WindowToolkit::loaded<fshow>();
+    for (int i = 0; i < 4; ++i) {
+      captions[i] = control<QLabel>(window, ("Label" + std::to_string(1 + i)).c_str());
+      values[i] = control<QLabel>(window, ("Label" + std::to_string(5 + i)).c_str());
+    }
+    key = control<QLineEdit>(window, "Text1");
+  }
+
+  void find(const std::string& name) {
+    Driver::type(window, "Text1", name);
+    ASSERT_FALSE(clickAndDismiss(window, "Command1"));
+  }
+
+  fshow* window = nullptr;
+  QLabel* captions[4] = {};
+  QLabel* values[4] = {};
+  QLineEdit* key = nullptr;
+};
+
+// An empty value is read by the name of its row.
+TEST_F(BrowseAccessibilityTest, EachValueIsNamedByWhatItShowsAsItChanges) {
+  WriteFile(record("a", "1", "2", "x\r\ny") + record("b", "", "03", "z"));
+  const struct {
+    std::string name;
+    QString shown[4];
+  } searches[] = {
+      {"a",
+       {QStringLiteral("a"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("x\ny")}},
+      {"b",
+       {QStringLiteral("b"), QStringLiteral("郵便番号"), QStringLiteral("03"),
+        QStringLiteral("z")}},
+  };
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(accessible(values[i])->text(QAccessible::Name), captions[i]->text()) << i;
+  }
+  for (const auto& search : searches) {
+    SCOPED_TRACE(search.name);
+    find(search.name);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(accessible(values[i])->text(QAccessible::Name), search.shown[i]) << i;
+      EXPECT_EQ(accessible(values[i])->text(QAccessible::Description), "") << "not read twice";
+    }
+  }
+}
+
+TEST_F(BrowseAccessibilityTest, EachValueIsLabelledByTheCaptionOfItsRow) {
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(captions[i]->text().toStdString());
+    EXPECT_EQ(related(values[i], QAccessible::Label), std::vector<QObject*>{captions[i]});
+    EXPECT_EQ(related(captions[i], QAccessible::Labelled), std::vector<QObject*>{values[i]});
+    EXPECT_EQ(accessible(captions[i])->text(QAccessible::Name), captions[i]->text());
+  }
+  QLabel* keyCaption = control<QLabel>(window, "Label9");
+  EXPECT_TRUE(related(keyCaption, QAccessible::Labelled).empty()) << "a caption of no value";
+}
+
+TEST_F(BrowseAccessibilityTest, TheKeyBoxStaysNamedByItsRowWhateverIsTyped) {
+  Driver::type(window, "Text1", "山田");
+  EXPECT_EQ(accessible(key)->text(QAccessible::Name), "名前を入力");
+  EXPECT_EQ(accessible(key)->text(QAccessible::Value), "山田");
+}
+
+}  // namespace
