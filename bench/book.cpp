@@ -14,6 +14,7 @@
 
 #include "address_file.h"
 #include "cp932.h"
+#include "in_dir.h"
 
 namespace {
 
@@ -229,20 +230,6 @@ std::string ReadAll(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
-
-// Changes the working directory for the life of the object.
-class InDir {
- public:
-  explicit InDir(const std::filesystem::path& dir) : old_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir);
-  }
-  ~InDir() { std::filesystem::current_path(old_); }
-  InDir(const InDir&) = delete;
-  InDir& operator=(const InDir&) = delete;
-
- private:
-  std::filesystem::path old_;
-};
 
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include "address_file.h"
 #include "book.h"
 #include "heap_counter.h"
+#include "in_dir.h"
 
 namespace {
 
@@ -59,17 +60,6 @@ class Books {
 };
 
 Books* books = nullptr;
-
-class InDir {
- public:
-  explicit InDir(const fs::path& dir) : old_(fs::current_path()) { fs::current_path(dir); }
-  ~InDir() { fs::current_path(old_); }
-  InDir(const InDir&) = delete;
-  InDir& operator=(const InDir&) = delete;
-
- private:
-  fs::path old_;
-};
 
 // A line "Name:   123 kB" of /proc/self/status, in bytes; -1 when there is none.
 double StatusBytes(const char* name) {

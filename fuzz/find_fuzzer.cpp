@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "address_file.h"
+#include "check.h"
 #include "cp932.h"
 #include "work_dir.h"
 
@@ -26,13 +27,6 @@ namespace {
 // The reader's buffer size in address_file.cpp.
 constexpr size_t kReadBuffer = 256 * 1024;
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-  }
-}
 
 void WriteDataFile(bool across_edge, std::string_view bytes) {
   std::ofstream out(AddressFile::kFileName, std::ios::binary | std::ios::trunc);

@@ -15,19 +15,13 @@
 #include <vector>
 
 #include "address_file.h"
+#include "check.h"
 #include "work_dir.h"
 
 namespace {
 
 constexpr char kSeparator = '\xff';
 constexpr size_t kMaxRecords = 32;
-
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-  }
-}
 
 std::vector<AddressRecord> Records(std::string_view input) {
   std::vector<AddressRecord> records;

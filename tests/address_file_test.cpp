@@ -38,14 +38,6 @@ const auto CaseName = [](const auto& info) {
   return name;
 };
 
-std::string Record(std::string_view name, std::string_view postal, std::string_view phone,
-                   std::string_view address) {
-  std::string r;
-  r.append("\"").append(name).append("\",\"").append(postal).append("\",\"");
-  r.append(phone).append("\",\"").append(address).append("\"\r\n");
-  return r;
-}
-
 // Records and the exact bytes Windows writes for them; the same table runs on every platform.
 struct WrittenCase {
   const char* what;

@@ -10,6 +10,22 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <string_view>
+
+// A whole file, byte for byte; empty when it cannot be read.
+inline std::string ReadWholeFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// One record as the address file stores it: four quoted fields, then CR LF.
+inline std::string Record(std::string_view name, std::string_view postalCode,
+                          std::string_view phone, std::string_view address) {
+  std::string r;
+  r.append("\"").append(name).append("\",\"").append(postalCode).append("\",\"");
+  r.append(phone).append("\",\"").append(address).append("\"\r\n");
+  return r;
+}
 
 // Runs each test in a fresh, empty working directory, removed afterwards.
 class InTempDir : public ::testing::Test {
@@ -35,10 +51,7 @@ class InTempDir : public ::testing::Test {
 
  public:
   // Whole files, byte for byte.
-  static std::string ReadFile(const std::string& name = "data.csv") {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  static std::string ReadFile(const std::string& name = "data.csv") { return ReadWholeFile(name); }
 
   static void WriteFile(const std::string& bytes, const std::string& name = "data.csv") {
     std::ofstream(name, std::ios::binary) << bytes;

@@ -6,17 +6,6 @@
 
 namespace {
 
-const std::string kYamada = "\x8E\x52\x93\x63";         // 山田
-const std::string kOsaka = "\x91\xE5\x8D\xE3\x95\x7B";  // 大阪府
-const std::string kKita = "\x96\x6B\x8B\xE6";           // 北区
-const std::string kSuzuki = "\x97\xE9\x96\xD8";         // 鈴木
-const std::string kTokyo = "\x93\x8C\x8B\x9E\x93\x73";  // 東京都
-
-std::string record(const std::string& name, const std::string& postalCode, const std::string& phone,
-                   const std::string& address) {
-  return "\"" + name + "\",\"" + postalCode + "\",\"" + phone + "\",\"" + address + "\"\r\n";
-}
-
 class BrowseTest : public WindowTest {
  protected:
   void SetUp() override {
@@ -92,7 +81,7 @@ TEST_F(BrowseTest, OpensEmptyWithTheFocusInTheKeyAndTabsToTheButtons) {
 }
 
 TEST_F(BrowseTest, TheKeyIsNamedByTheLabelBesideItAndEachValueByWhatItShows) {
-  WriteFile(record(kYamada, "100-0001", "03", kOsaka + "\r\n" + kKita));
+  WriteFile(Record(kYamada, "100-0001", "03", kOsaka + "\r\n" + kKita));
   ASSERT_FALSE(find("山田"));
   const std::pair<const char*, std::string> named[] = {{"Label5", "山田"},
                                                        {"Label6", "100-0001"},
@@ -105,7 +94,7 @@ TEST_F(BrowseTest, TheKeyIsNamedByTheLabelBesideItAndEachValueByWhatItShows) {
 }
 
 TEST_F(BrowseTest, AFoundEntryShowsItsFieldsWithTheAddressOnItsLines) {
-  WriteFile(record(kYamada, "100-0001", "03-1234-5678", kOsaka + "\r\n" + kKita));
+  WriteFile(Record(kYamada, "100-0001", "03-1234-5678", kOsaka + "\r\n" + kKita));
   EXPECT_FALSE(find("山田"));
   expectShown("山田", "100-0001", "03-1234-5678", "大阪府\n北区");
   EXPECT_TRUE(key().empty());
@@ -113,14 +102,14 @@ TEST_F(BrowseTest, AFoundEntryShowsItsFieldsWithTheAddressOnItsLines) {
 }
 
 TEST_F(BrowseTest, TheLaterOfTwoEntriesWithOneNameIsShown) {
-  WriteFile(record(kYamada, "1", "2", "old") + record(kSuzuki, "", "", "") +
-            record(kYamada, "3", "4", "new"));
+  WriteFile(Record(kYamada, "1", "2", "old") + Record(kSuzuki, "", "", "") +
+            Record(kYamada, "3", "4", "new"));
   EXPECT_FALSE(find("山田"));
   expectShown("山田", "3", "4", "new");
 }
 
 TEST_F(BrowseTest, AMissKeepsWhatIsShownEmptiesTheKeyAndSaysNothing) {
-  WriteFile(record("yama", "1", "2", kTokyo));
+  WriteFile(Record("yama", "1", "2", kTokyo));
   ASSERT_FALSE(find("yama"));
   for (const std::string miss : {"Yama", "ｙａｍａ", "yama ", " yama", "yam", "山田"}) {
     SCOPED_TRACE(miss);
@@ -131,7 +120,7 @@ TEST_F(BrowseTest, AMissKeepsWhatIsShownEmptiesTheKeyAndSaysNothing) {
 }
 
 TEST_F(BrowseTest, AnEmptyKeyIsSearchedLikeAnyOther) {
-  WriteFile(record("a", "1", "", "") + record("", "x", "y", "z"));
+  WriteFile(Record("a", "1", "", "") + Record("", "x", "y", "z"));
   EXPECT_FALSE(find({}));
   expectShown({}, "x", "y", "z");
 }
@@ -144,7 +133,7 @@ TEST_F(BrowseTest, ASearchBeforeAnySaveFindsNothingAndTheProgramGoesOn) {
 }
 
 TEST_F(BrowseTest, AFileThatCannotBeReadIsReportedAndTheWindowKeepsItsState) {
-  WriteFile(record(kYamada, "1", "2", "3"));
+  WriteFile(Record(kYamada, "1", "2", "3"));
   ASSERT_FALSE(find("山田"));
   std::filesystem::remove("data.csv");
   std::filesystem::create_directory("data.csv");
@@ -157,13 +146,13 @@ TEST_F(BrowseTest, AFileThatCannotBeReadIsReportedAndTheWindowKeepsItsState) {
 }
 
 TEST_F(BrowseTest, StoredTextIsShownAsTyped) {
-  WriteFile(record("<b>x</b>", "&amp;", "<i>", "&x"));
+  WriteFile(Record("<b>x</b>", "&amp;", "<i>", "&x"));
   EXPECT_FALSE(find("<b>x</b>"));
   expectShown("<b>x</b>", "&amp;", "<i>", "&x");
 }
 
 TEST_F(BrowseTest, SearchingLeavesTheFocusWhereItWas) {
-  WriteFile(record(kYamada, "1", "2", "3"));
+  WriteFile(Record(kYamada, "1", "2", "3"));
   Driver::type(window, "Text1", "山田");
   Driver::setFocus(window, "Command2");
   EXPECT_FALSE(Driver::dismissingMessage([&] { Driver::press(window, "Command1"); }));
@@ -172,7 +161,7 @@ TEST_F(BrowseTest, SearchingLeavesTheFocusWhereItWas) {
 }
 
 TEST_F(BrowseTest, CloseAndTheCloseBoxUnloadAndTheNextOpeningIsEmpty) {
-  WriteFile(record(kYamada, "1", "2", "3"));
+  WriteFile(Record(kYamada, "1", "2", "3"));
   for (const bool closeBox : {false, true}) {
     SCOPED_TRACE(closeBox ? "close box" : "終了");
     ASSERT_FALSE(find("山田"));

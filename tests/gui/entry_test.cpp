@@ -5,11 +5,6 @@
 
 namespace {
 
-// Code page 932 bytes of the texts the tests type.
-const std::string kYamada = "\x8E\x52\x93\x63";                   // 山田
-const std::string kTokyo = "\x93\x8C\x8B\x9E\x93\x73";            // 東京都
-const std::string kChiyoda = "\x90\xE7\x91\xE3\x93\x63\x8B\xE6";  // 千代田区
-
 class EntryTest : public WindowTest {
  protected:
   void SetUp() override {
@@ -94,8 +89,7 @@ TEST_F(EntryTest, EachBoxIsNamedByItsRow) {
 TEST_F(EntryTest, SaveAppendsTheFourTextsAsTypedAndEmptiesTheBoxes) {
   fill("山田", "100-0001", "03-1234-5678", "東京都\n千代田区");
   EXPECT_FALSE(save()) << "no confirmation";
-  EXPECT_EQ(ReadFile(), "\"" + kYamada + "\",\"100-0001\",\"03-1234-5678\",\"" + kTokyo + "\r\n" +
-                            kChiyoda + "\"\r\n");
+  EXPECT_EQ(ReadFile(), Record(kYamada, "100-0001", "03-1234-5678", kTokyo + "\r\n" + kChiyoda));
   expectBoxes({}, {}, {}, {});
   EXPECT_TRUE(Driver::isVisible(window));
 }
@@ -126,8 +120,7 @@ TEST_F(EntryTest, SavingTheSameTextsTwiceAppendsTwoRecords) {
     fill("山田", "1", "2", "3");
     EXPECT_FALSE(save());
   }
-  const std::string record = "\"" + kYamada + "\",\"1\",\"2\",\"3\"\r\n";
-  EXPECT_EQ(ReadFile(), record + record);
+  EXPECT_EQ(ReadFile(), Record(kYamada, "1", "2", "3") + Record(kYamada, "1", "2", "3"));
 }
 
 TEST_F(EntryTest, AnEmptyNameShowsTheMessageAndChangesNothing) {
@@ -142,34 +135,38 @@ TEST_F(EntryTest, AnEmptyNameShowsTheMessageAndChangesNothing) {
   expectBoxes({}, "100-0001", "03", "東京都");
 }
 
-TEST_F(EntryTest, ARefusedSaveShowsWhyWritesNothingAndKeepsTheBoxes) {
+TEST_F(EntryTest, ARefusedTextShowsWhyWritesNothingAndKeepsTheBoxes) {
   const struct {
     const char* what;
     std::string name;
     std::string address;
-    bool dataIsAFolder;
     std::string inMessage;
   } cases[] = {
-      {"a double quote", "山\"田", "東京都", false, "二重引用符"},
-      {"a character code page 932 lacks", "山田", "서울", false, "서"},
-      {"a file that cannot be written", "山田", "東京都", true, "data.csv"},
+      {"a double quote", "山\"田", "東京都", "二重引用符"},
+      {"a character code page 932 lacks", "山田", "서울", "서"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.dataIsAFolder) std::filesystem::create_directory("data.csv");
     fill(c.name, "100-0001", "03", c.address);
     const std::optional<Driver::Message> message = save();
     expectProgramMessage(message, window);
     EXPECT_NE(message->text.find(c.inMessage), std::string::npos) << message->text;
-    EXPECT_EQ(std::filesystem::exists("data.csv"), c.dataIsAFolder);
-    if (c.dataIsAFolder) {
-      EXPECT_TRUE(std::filesystem::is_directory("data.csv"));
-    }
+    EXPECT_FALSE(std::filesystem::exists("data.csv"));
     expectBoxes(c.name, "100-0001", "03", c.address);
     EXPECT_EQ(WindowToolkit::loaded<finput>(), window);
-    std::filesystem::remove("data.csv");
     clearBoxes();
   }
+}
+
+TEST_F(EntryTest, AFileThatCannotBeWrittenIsReportedAndTheBoxesAreKept) {
+  std::filesystem::create_directory("data.csv");
+  fill("山田", "100-0001", "03", "東京都");
+  const std::optional<Driver::Message> message = save();
+  expectProgramMessage(message, window);
+  EXPECT_NE(message->text.find("data.csv"), std::string::npos) << message->text;
+  EXPECT_TRUE(std::filesystem::is_directory("data.csv"));
+  expectBoxes("山田", "100-0001", "03", "東京都");
+  EXPECT_EQ(WindowToolkit::loaded<finput>(), window);
 }
 
 TEST_F(EntryTest, AfterARefusedSaveTheCorrectedEntrySaves) {
@@ -177,7 +174,7 @@ TEST_F(EntryTest, AfterARefusedSaveTheCorrectedEntrySaves) {
   ASSERT_TRUE(save());
   Driver::setText(window, "Text1", "山田");
   EXPECT_FALSE(save());
-  EXPECT_EQ(ReadFile(), "\"" + kYamada + "\",\"\",\"\",\"\"\r\n");
+  EXPECT_EQ(ReadFile(), Record(kYamada, "", "", ""));
 }
 
 TEST_F(EntryTest, ThePostalCodeTakesEightCharacters) {

@@ -4,10 +4,11 @@
 #include <array>
 #include <cstdint>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "test_dir.h"
 
 namespace {
 
@@ -15,11 +16,6 @@ namespace {
 constexpr std::array<std::uint32_t, 16> kPalette = {
     0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
     0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
-
-std::string readBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // The readable source: for each size, its rows of '.' (transparent) or hex palette indexes.
 std::map<int, std::vector<std::string>> readSource() {
@@ -48,7 +44,7 @@ int indexOf(char c) { return c == '.' ? -1 : std::stoi(std::string(1, c), nullpt
 TEST(Icon, TheIcoHoldsTheSourceAt32And16PixelsIn16Colours) {
   const auto source = readSource();
   ASSERT_EQ(source.size(), 2u);
-  const std::string ico = readBytes(std::string(QIRO_RESOURCES) + "/qiro.ico");
+  const std::string ico = ReadWholeFile(std::string(QIRO_RESOURCES) + "/qiro.ico");
   ASSERT_GE(ico.size(), 6u);
   EXPECT_EQ(at(ico, 0, 2), 0u);
   EXPECT_EQ(at(ico, 2, 2), 1u);

@@ -50,18 +50,13 @@ TEST_F(ToolkitTest, AFailureLeavingAHandlerIsShownAndTheProgramGoesOn) {
   const struct {
     const char* what;
     std::function<void()> thrower;
-    std::string begins;    // the message starts so
-    std::string contains;  // and holds this, when set
-    bool whole;            // or is exactly `begins`
+    std::string message;
   } cases[] = {
-      {"address file",
-       [&] { throw AddressFileError(addressFileMessage); },
-       addressFileMessage,
-       {},
-       true},
+      {"address file", [&] { throw AddressFileError(addressFileMessage); }, addressFileMessage},
       {"other std::exception", [] { throw std::runtime_error("bad thing"); },
-       "処理を続けられませんでした", "bad thing", false},
-      {"not an exception", [] { throw 42; }, "処理を続けられませんでした", {}, false},
+       "処理を続けられませんでした（bad thing）。"},
+      {"not an exception", [] { throw 42; },
+       "処理を続けられませんでした（原因のわからないエラーです）。"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -69,12 +64,7 @@ TEST_F(ToolkitTest, AFailureLeavingAHandlerIsShownAndTheProgramGoesOn) {
     probe->action = c.thrower;
     const std::optional<Driver::Message> message = clickAndDismiss(probe, "Command1");
     expectProgramMessage(message, probe);
-    if (c.whole) {
-      EXPECT_EQ(message->text, c.begins);
-    } else {
-      EXPECT_EQ(message->text.rfind(c.begins, 0), 0u) << message->text;
-      EXPECT_NE(message->text.find(c.contains), std::string::npos) << message->text;
-    }
+    EXPECT_EQ(message->text, c.message);
     EXPECT_EQ(WindowToolkit::loaded<Probe>(), probe);
     EXPECT_TRUE(Driver::isVisible(probe));
     EXPECT_EQ(probe->text(probe->box), "typed");

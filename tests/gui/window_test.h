@@ -13,6 +13,14 @@
 #include "test_dir.h"
 #include "window_toolkit.h"
 
+// Code page 932 bytes of the Japanese texts the tests type, save and find.
+inline const std::string kYamada = "\x8E\x52\x93\x63";                   // 山田
+inline const std::string kSuzuki = "\x97\xE9\x96\xD8";                   // 鈴木
+inline const std::string kTokyo = "\x93\x8C\x8B\x9E\x93\x73";            // 東京都
+inline const std::string kChiyoda = "\x90\xE7\x91\xE3\x93\x63\x8B\xE6";  // 千代田区
+inline const std::string kOsaka = "\x91\xE5\x8D\xE3\x95\x7B";            // 大阪府
+inline const std::string kKita = "\x96\x6B\x8B\xE6";                     // 北区
+
 // One row of a window's control table, in pixels.
 struct ControlRow {
   const char* name;

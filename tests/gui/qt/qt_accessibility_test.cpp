@@ -10,11 +10,6 @@
 // Qt's accessibility names, descriptions and relations, which a screen reader reads.
 namespace {
 
-std::string record(const std::string& name, const std::string& postalCode, const std::string& phone,
-                   const std::string& address) {
-  return "\"" + name + "\",\"" + postalCode + "\",\"" + phone + "\",\"" + address + "\"\r\n";
-}
-
 QAccessibleInterface* accessible(QObject* object) {
   QAccessibleInterface* found = QAccessible::queryAccessibleInterface(object);
   EXPECT_NE(found, nullptr);
@@ -55,7 +50,7 @@ class BrowseAccessibilityTest : public WindowTest {
 
 // An empty value is read by the name of its row.
 TEST_F(BrowseAccessibilityTest, EachValueIsNamedByWhatItShowsAsItChanges) {
-  WriteFile(record("a", "1", "2", "x\r\ny") + record("b", "", "03", "z"));
+  WriteFile(Record("a", "1", "2", "x\r\ny") + Record("b", "", "03", "z"));
   const struct {
     std::string name;
     QString shown[4];

@@ -18,7 +18,7 @@
 // hands it on.
 namespace {
 
-const std::string kYamadaRecord = "\"\x8E\x52\x93\x63\",\"\",\"\",\"\"\r\n";  // 山田
+const std::string kYamadaRecord = Record(kYamada, "", "", "");
 
 struct Key {
   const char* what;
