@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "cp932_platform.h"
+
 namespace cp932 {
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 // Conversion between UTF-8 and code page 932 as Windows writes it. The platform converts each
-// character (cp932_iconv.cpp, cp932_win32.cpp); this layer adds what must be the same everywhere.
+// character (cp932_platform.h); this layer adds what must be the same everywhere.
 namespace cp932 {
 
 struct Encoded {
@@ -53,14 +53,3 @@ inline bool SameText(std::string_view stored, std::string_view key) {
 void AppendUtf8(std::string& out, char32_t c);
 
 }  // namespace cp932
-
-// What each platform provides: one character at a time, strictly (no best-fit guesses).
-namespace cp932::platform {
-
-// Appends the code-page-932 bytes of c, or returns false when there are none.
-bool EncodeChar(char32_t c, std::string& out);
-
-// Decodes the one- or two-byte sequence at bytes, or returns false when it is not a character.
-bool DecodeChar(std::string_view bytes, char32_t& c);
-
-}  // namespace cp932::platform

@@ -1,10 +1,9 @@
-#ifndef _WIN32
-
 #include <iconv.h>
 
 #include <cerrno>
 
 #include "cp932.h"
+#include "cp932_platform.h"
 
 namespace cp932::platform {
 namespace {
@@ -63,5 +62,3 @@ bool DecodeChar(std::string_view bytes, char32_t& c) {
 }
 
 }  // namespace cp932::platform
-
-#endif

@@ -1,9 +1,8 @@
-#ifdef _WIN32
-
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include "cp932.h"
+#include "cp932_platform.h"
 
 namespace cp932::platform {
 
@@ -38,5 +37,3 @@ bool DecodeChar(std::string_view bytes, char32_t& c) {
 }
 
 }  // namespace cp932::platform
-
-#endif

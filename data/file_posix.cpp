@@ -1,5 +1,3 @@
-#ifndef _WIN32
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -230,5 +228,3 @@ void Append(const char* name, std::string_view record) {
 }
 
 }  // namespace file_io
-
-#endif

@@ -1,5 +1,3 @@
-#ifdef _WIN32
-
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -210,5 +208,3 @@ void Append(const char* name, std::string_view record) {
 }
 
 }  // namespace file_io
-
-#endif
