@@ -1,0 +1,387 @@
+// How a search reads data.csv
+//
+// The file goes through one buffer of Options::buffer_size bytes, front to back. At a sure
+// record start (the file's start, or just after a record read whole) one of two paths reads on:
+//
+// - The fast path (RegularRecords) takes the buffer 64 bytes at a time. A kernel marks each
+//   block's quotes, the quotes right after `",` and after `"\r\n`, and the quotes a wanted name
+//   may follow. Counting quotes from the record start, 8 to a record, says which quote should
+//   open a record and which a field. While every record opener follows `"\r\n` and every field
+//   opener follows `",`, the records between are whole: no byte of theirs needs looking at,
+//   except the names the marks point to. It stops at the first quote out of place and at the
+//   last record of the buffer, which it cannot see closed, and leaves both to:
+// - the careful path (ReadRecord), byte by byte through memchr, refilling the buffer as a
+//   record crosses its end: the name is gathered up to one byte more than the key, the other
+//   fields are only skipped.
+// - Damage: a record that does not parse is skipped by Resync, which seeks back to just after
+//   its start and looks for the next `"` right after CR LF, into earlier buffers if need be.
+//
+// Only the offset of the latest match is kept. Once the scan is over the record is read again
+// from there and decoded straight from the buffer, twice: once to size each text, once to fill it.
+#include "record_scanner.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "cp932.h"
+
+namespace record_scanner {
+namespace {
+
+using scan::kBlock;
+
+constexpr std::size_t kNone = SIZE_MAX;
+
+// Kernels run over this many blocks at a time, so that their marks stay in the first-level cache.
+constexpr std::size_t kChunkBlocks = 64;
+
+// The kernels read 3 bytes before a block and 2 past the last one.
+constexpr std::size_t kBefore = 3;
+constexpr std::size_t kAfter = 2;
+
+constexpr std::size_t kPage = 4096;
+
+std::size_t BlocksFor(std::size_t bytes) { return (bytes + kBlock - 1) / kBlock; }
+
+// Bits below the lowest set bit of x; all bits when x is 0.
+std::uint64_t BelowLowest(std::uint64_t x) { return (x & (0 - x)) - 1; }
+
+std::size_t HighestBit(std::uint64_t x) {
+  return 63 - static_cast<std::size_t>(std::countl_zero(x));
+}
+
+// What the marks look for after a quote that may open the name key.
+scan::NameStart NameStartOf(std::string_view key) {
+  scan::NameStart start{};
+  start.second = -1;
+  // A field ends at its first quote, so a key holding one is never a stored name.
+  if (key.find('"') != std::string_view::npos) return start;
+  if (key.empty()) {
+    start.first[0] = '"';
+    start.first_count = 1;
+    return start;
+  }
+  const std::string firsts = cp932::FirstBytesOfEqual(key);
+  start.first_count = std::min(firsts.size(), std::size(start.first));
+  std::copy_n(firsts.begin(), start.first_count, start.first);
+  // With one form, the second byte is the key's own, or the closing quote of a 1-byte name.
+  if (firsts.size() == 1) start.second = key.size() == 1 ? '"' : static_cast<unsigned char>(key[1]);
+  return start;
+}
+
+class Scanner {
+ public:
+  enum class Status { kOk, kEnd, kBad };
+
+  Scanner(file_io::Reader& file, std::size_t buffer_size)
+      : file_(file),
+        size_(std::max<std::size_t>(buffer_size, 1)),
+        storage_(new char[kPage + BlocksFor(size_) * kBlock + kBlock]),
+        buffer_(Aligned(storage_.get() + kBefore)) {
+    std::memset(buffer_ - kBefore, 0, kBefore);
+  }
+
+  std::uint64_t Offset() const { return base_ + pos_; }
+
+  bool AtEnd() { return pos_ == end_ && !Fill(); }
+
+  // Reads one record from the current position with the careful path. on_piece(field, text,
+  // last) gets each field's text in pieces, the last one with last set.
+  template <class OnPiece>
+  Status ReadRecord(OnPiece on_piece) {
+    Status s = Status::kOk;
+    for (int field = 0; field < 4 && s == Status::kOk; ++field) {
+      if (field != 0) s = Expect(',');
+      if (s == Status::kOk) s = Field(field, on_piece);
+    }
+    // A last record that lost its CR LF at the very end of the file is still whole.
+    if (s == Status::kOk) {
+      s = Expect('\r');
+      if (s == Status::kOk) s = Expect('\n');
+      if (s == Status::kEnd) s = Status::kOk;
+    }
+    return s;
+  }
+
+  // The fast path: walks the regular records from the current position, a sure record start,
+  // and stops at the start of the first one it cannot vouch for. Returns the buffer position of
+  // the last record it passed whose name is key, or kNone.
+  std::size_t RegularRecords(const scan::Kernels& kernels, const scan::NameStart& name_start,
+                             std::string_view key) {
+    const std::size_t start = pos_;
+    if (buffer_[start] != '"') return kNone;
+    // A match is sure once a later record opener is; the last opener reached is not yet.
+    std::size_t last_opener = start;
+    std::size_t latest_match = kNone;
+    std::size_t earlier_match = kNone;
+    unsigned phase = 0;
+    const std::size_t first_block = start / kBlock;
+    const std::size_t blocks = BlocksFor(end_);
+    bool stopped = false;
+    for (std::size_t chunk = first_block; chunk < blocks && !stopped; chunk += kChunkBlocks) {
+      const std::size_t n = std::min(kChunkBlocks, blocks - chunk);
+      kernels.mark(buffer_ + chunk * kBlock, n, name_start, marks_.data());
+      if (chunk == first_block) {
+        // Counting starts at the start's quote, which opens a record whatever comes before it.
+        marks_[0].quotes &= ~std::uint64_t{0} << (start % kBlock);
+        marks_[0].after_line_end |= std::uint64_t{1} << (start % kBlock);
+      }
+      kernels.roles(marks_.data(), n, &phase, roles_.data());
+      std::size_t end_block = n;  // blocks of the chunk whose openers count
+      for (std::size_t i = 0; i < n; ++i) {
+        const scan::BlockMarks& m = marks_[i];
+        const std::uint64_t openers = roles_[i].record_openers;
+        const std::uint64_t bad =
+            (openers & ~m.after_line_end) | (roles_[i].field_openers & ~m.after_comma);
+        if ((bad | (openers & m.name_starts)) == 0) continue;
+        // Only what lies before the first quote out of place counts.
+        const std::uint64_t before_bad = BelowLowest(bad);
+        const std::size_t base = (chunk + i) * kBlock;
+        for (std::uint64_t names = openers & m.name_starts & before_bad; names != 0;
+             names &= names - 1) {
+          const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(names));
+          if (NameAt(at, key)) {
+            earlier_match = latest_match;
+            latest_match = at;
+          }
+        }
+        if (bad != 0) {
+          roles_[i].record_openers &= before_bad;
+          end_block = i + 1;
+          stopped = true;
+          break;
+        }
+      }
+      for (std::size_t i = end_block; i-- > 0;) {
+        if (const std::uint64_t openers = roles_[i].record_openers; openers != 0) {
+          last_opener = (chunk + i) * kBlock + HighestBit(openers);
+          break;
+        }
+      }
+    }
+    pos_ = last_opener;
+    return latest_match != kNone && latest_match < last_opener ? latest_match : earlier_match;
+  }
+
+  std::uint64_t FileOffset(std::size_t buffer_pos) const { return base_ + buffer_pos; }
+
+  // Moves to the first record start after `from`: a double quote right after a CR LF.
+  bool Resync(std::uint64_t from) {
+    Seek(from);
+    char before[2] = {0, 0};
+    for (;;) {
+      if (AtEnd()) return false;
+      const char c = buffer_[pos_];
+      if (c == '"' && before[0] == '\r' && before[1] == '\n') return true;
+      before[0] = before[1];
+      before[1] = c;
+      ++pos_;
+    }
+  }
+
+  void Seek(std::uint64_t offset) {
+    if (offset >= base_ && offset <= base_ + end_) {
+      pos_ = static_cast<std::size_t>(offset - base_);
+      return;
+    }
+    file_.Seek(offset);
+    base_ = offset;
+    pos_ = end_ = 0;
+  }
+
+ private:
+  // The system copies into a buffer so aligned several times faster than into one off by 16.
+  static char* Aligned(char* p) {
+    const auto address = reinterpret_cast<std::uintptr_t>(p);
+    return p + (kPage - address % kPage) % kPage;
+  }
+
+  bool Fill() {
+    base_ += end_;
+    pos_ = end_ = 0;
+    end_ = file_.Read(buffer_, size_);
+    // The kernels see zeros, never stale bytes, past the end of what was read.
+    std::memset(buffer_ + end_, 0, BlocksFor(end_) * kBlock - end_ + kAfter);
+    return end_ != 0;
+  }
+
+  // Consumes c, or says why not.
+  Status Expect(char c) {
+    if (AtEnd()) return Status::kEnd;
+    if (buffer_[pos_] != c) return Status::kBad;
+    ++pos_;
+    return Status::kOk;
+  }
+
+  // Reads one quoted field, handing its text to on_piece as it lies in the buffer.
+  template <class OnPiece>
+  Status Field(int field, OnPiece& on_piece) {
+    if (const Status s = Expect('"'); s != Status::kOk) return s;
+    for (;;) {
+      const char* from = buffer_ + pos_;
+      const std::size_t left = end_ - pos_;
+      const auto* quote = static_cast<const char*>(std::memchr(from, '"', left));
+      const std::size_t len = quote != nullptr ? static_cast<std::size_t>(quote - from) : left;
+      on_piece(field, std::string_view(from, len), quote != nullptr);
+      pos_ += len;
+      if (quote != nullptr) {
+        ++pos_;
+        return Status::kOk;
+      }
+      if (!Fill()) return Status::kEnd;
+    }
+  }
+
+  // Whether the record opening at the quote `at`, in a run the fast path vouches for, is named
+  // key. A stored byte equal to a key byte is never a quote, so the name ends at the quote after
+  // key.size() bytes or it is not key.
+  bool NameAt(std::size_t at, std::string_view key) const {
+    const std::size_t close = at + 1 + key.size();
+    return close < end_ && buffer_[close] == '"' &&
+           cp932::SameText(std::string_view(buffer_ + at + 1, key.size()), key);
+  }
+
+  file_io::Reader& file_;
+  std::size_t size_;
+  std::unique_ptr<char[]> storage_;
+  char* buffer_;            // in storage_, on a page boundary, kBefore bytes of zeros before it
+  std::uint64_t base_ = 0;  // file offset of buffer_[0]
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  std::array<scan::BlockMarks, kChunkBlocks> marks_;
+  std::array<scan::BlockRoles, kChunkBlocks> roles_;
+};
+
+// The offset of the last whole record whose name is key.
+std::optional<std::uint64_t> ScanForLast(Scanner& scan, std::string_view key, Tier tier) {
+  const scan::Kernels kernels = scan::KernelsOf(tier);
+  const scan::NameStart name_start = NameStartOf(key);
+  using Status = Scanner::Status;
+  std::optional<std::uint64_t> found;
+  std::string name;
+  for (;;) {
+    const std::uint64_t start = scan.Offset();
+    if (scan.AtEnd()) break;
+
+    if (kernels.mark != nullptr) {
+      const std::size_t match = scan.RegularRecords(kernels, name_start, key);
+      if (match != kNone) found = scan.FileOffset(match);
+      if (scan.Offset() != start) continue;
+    }
+    name.clear();
+    const Status s = scan.ReadRecord([&](int field, std::string_view piece, bool) {
+      if (field == 0 && name.size() <= key.size()) {
+        name.append(piece.substr(0, key.size() + 1 - name.size()));
+      }
+    });
+    if (s == Status::kOk) {
+      if (cp932::SameText(name, key)) found = start;
+    } else if (s == Status::kEnd || !scan.Resync(start)) {
+      break;
+    }
+  }
+  return found;
+}
+
+// Decodes the record at offset, which read whole before, straight from the buffer: first only
+// to learn each text's size, then into texts of that size, so none ever grows past it.
+std::optional<AddressRecord> DecodeAt(Scanner& scan, std::uint64_t offset) {
+  // Pieces are decoded for their size in slices of this many bytes, into one small scratch text.
+  constexpr std::size_t kSlice = 4096;
+  std::array<std::size_t, 4> sizes{};
+  std::array<std::string, 4> carry;  // a lead byte left at the end of a piece, for each field
+  std::string scratch;
+  const auto decode = [&carry](int field, std::string_view piece, bool last, std::string& out) {
+    std::string& lead = carry[static_cast<std::size_t>(field)];
+    if (!lead.empty() && !piece.empty()) {
+      // The lead byte and the piece's first byte, as if they had lain together.
+      const std::string pair = lead + piece[0];
+      piece.remove_prefix(cp932::DecodePiece(pair, true, out) - 1);
+      lead.clear();
+    }
+    if (!lead.empty()) {
+      if (last) cp932::DecodePiece(lead, false, out);
+      if (last) lead.clear();
+      return;
+    }
+    lead.assign(piece.substr(cp932::DecodePiece(piece, !last, out)));
+  };
+
+  scan.Seek(offset);
+  auto s = scan.ReadRecord([&](int field, std::string_view piece, bool last) {
+    do {
+      const std::string_view slice = piece.substr(0, kSlice);
+      piece.remove_prefix(slice.size());
+      scratch.clear();
+      decode(field, slice, last && piece.empty(), scratch);
+      sizes[static_cast<std::size_t>(field)] += scratch.size();
+    } while (!piece.empty());
+  });
+  if (s != Scanner::Status::kOk) return std::nullopt;
+
+  AddressRecord record;
+  std::array<std::string*, 4> texts = {&record.Name, &record.PostalCode, &record.Phone,
+                                       &record.Address};
+  for (std::size_t i = 0; i < 4; ++i) texts[i]->reserve(sizes[i]);
+  scan.Seek(offset);
+  s = scan.ReadRecord([&](int field, std::string_view piece, bool last) {
+    decode(field, piece, last, *texts[static_cast<std::size_t>(field)]);
+  });
+  if (s != Scanner::Status::kOk) return std::nullopt;
+  return record;
+}
+
+Tier& Current() {
+  static Tier tier = BestTier();
+  return tier;
+}
+
+}  // namespace
+
+std::vector<Tier> SupportedTiers() {
+  std::vector<Tier> tiers = {Tier::kBytes};
+  for (Tier t : {Tier::kSse2, Tier::kSse2Clmul, Tier::kAvx2Clmul, Tier::kAvx2Pdep, Tier::kAvx512}) {
+    if (scan::KernelsOf(t).mark != nullptr) tiers.push_back(t);
+  }
+  return tiers;
+}
+
+Tier BestTier() { return SupportedTiers().back(); }
+
+const char* TierName(Tier tier) {
+  switch (tier) {
+    case Tier::kBytes:
+      return "bytes";
+    case Tier::kSse2:
+      return "sse2";
+    case Tier::kSse2Clmul:
+      return "sse2_clmul";
+    case Tier::kAvx2Clmul:
+      return "avx2_clmul";
+    case Tier::kAvx2Pdep:
+      return "avx2_pdep";
+    case Tier::kAvx512:
+      return "avx512";
+  }
+  return "?";
+}
+
+std::optional<AddressRecord> FindLast(file_io::Reader& file, std::string_view key,
+                                      const Options& options) {
+  Scanner scan(file, options.buffer_size);
+  const std::optional<std::uint64_t> found = ScanForLast(scan, key, options.tier);
+  if (!found) return std::nullopt;
+  return DecodeAt(scan, *found);
+}
+
+Tier UseTier(Tier tier) { return std::exchange(Current(), tier); }
+
+Tier CurrentTier() { return Current(); }
+
+}  // namespace record_scanner

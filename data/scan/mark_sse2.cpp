@@ -1,0 +1,48 @@
+// Block marks 16 bytes at a time; every x86-64 processor has SSE2.
+#include <emmintrin.h>
+
+#include "kernels.h"
+
+namespace scan {
+namespace {
+
+__m128i Load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+__m128i Is(const char* p, char c) { return _mm_cmpeq_epi8(Load(p), _mm_set1_epi8(c)); }
+
+std::uint64_t Bits(__m128i lanes, int part) {
+  return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(lanes))) << (16 * part);
+}
+
+}  // namespace
+
+void MarkSse2(const char* bytes, std::size_t blocks, const NameStart& name, BlockMarks* out) {
+  for (std::size_t b = 0; b < blocks; ++b) {
+    BlockMarks m = {0, 0, 0, 0};
+    for (int part = 0; part < 4; ++part) {
+      const char* p = bytes + b * kBlock + 16 * part;
+      const __m128i quote = Is(p, '"');
+      const __m128i two_after_quote = _mm_and_si128(quote, Is(p - 2, '"'));
+      const __m128i after_comma = _mm_and_si128(two_after_quote, Is(p - 1, ','));
+      const __m128i after_line_end = _mm_and_si128(_mm_and_si128(quote, Is(p - 3, '"')),
+                                                   _mm_and_si128(Is(p - 2, '\r'), Is(p - 1, '\n')));
+      const __m128i next = Load(p + 1);
+      __m128i first = _mm_setzero_si128();
+      for (std::size_t i = 0; i < name.first_count; ++i) {
+        first = _mm_or_si128(first,
+                             _mm_cmpeq_epi8(next, _mm_set1_epi8(static_cast<char>(name.first[i]))));
+      }
+      __m128i starts = _mm_and_si128(quote, first);
+      if (name.second >= 0) {
+        starts = _mm_and_si128(starts, Is(p + 2, static_cast<char>(name.second)));
+      }
+      m.quotes |= Bits(quote, part);
+      m.after_comma |= Bits(after_comma, part);
+      m.after_line_end |= Bits(after_line_end, part);
+      m.name_starts |= Bits(starts, part);
+    }
+    out[b] = m;
+  }
+}
+
+}  // namespace scan
