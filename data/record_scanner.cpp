@@ -38,12 +38,9 @@ using scan::kBlock;
 
 constexpr std::size_t kNone = SIZE_MAX;
 
-// Kernels run over this many blocks at a time, so that their marks stay in the first-level cache.
-constexpr std::size_t kChunkBlocks = 64;
-
-// The kernels read 3 bytes before a block and 2 past the last one.
+// The kernels read 3 bytes before a block and 64 past the last one.
 constexpr std::size_t kBefore = 3;
-constexpr std::size_t kAfter = 2;
+constexpr std::size_t kAfter = 64;
 
 constexpr std::size_t kPage = 4096;
 
@@ -82,7 +79,7 @@ class Scanner {
   Scanner(file_io::Reader& file, std::size_t buffer_size)
       : file_(file),
         size_(std::max<std::size_t>(buffer_size, 1)),
-        storage_(new char[kPage + BlocksFor(size_) * kBlock + kBlock]),
+        storage_(new char[kPage + BlocksFor(size_) * kBlock + kAfter]),
         buffer_(Aligned(storage_.get() + kBefore)) {
     std::memset(buffer_ - kBefore, 0, kBefore);
   }
@@ -112,7 +109,7 @@ class Scanner {
   // The fast path: walks the regular records from the current position, a sure record start,
   // and stops at the start of the first one it cannot vouch for. Returns the buffer position of
   // the last record it passed whose name is key, or kNone.
-  std::size_t RegularRecords(const scan::Kernels& kernels, const scan::NameStart& name_start,
+  std::size_t RegularRecords(scan::WalkFn walk, const scan::NameStart& name_start,
                              std::string_view key) {
     const std::size_t start = pos_;
     if (buffer_[start] != '"') return kNone;
@@ -120,50 +117,34 @@ class Scanner {
     std::size_t last_opener = start;
     std::size_t latest_match = kNone;
     std::size_t earlier_match = kNone;
-    unsigned phase = 0;
-    const std::size_t first_block = start / kBlock;
+    scan::WalkState state;
+    // Counting starts at the start's quote, which opens a record whatever comes before it.
+    state.first_quotes = ~std::uint64_t{0} << (start % kBlock);
+    state.first_start = std::uint64_t{1} << (start % kBlock);
     const std::size_t blocks = BlocksFor(end_);
-    bool stopped = false;
-    for (std::size_t chunk = first_block; chunk < blocks && !stopped; chunk += kChunkBlocks) {
-      const std::size_t n = std::min(kChunkBlocks, blocks - chunk);
-      kernels.mark(buffer_ + chunk * kBlock, n, name_start, marks_.data());
-      if (chunk == first_block) {
-        // Counting starts at the start's quote, which opens a record whatever comes before it.
-        marks_[0].quotes &= ~std::uint64_t{0} << (start % kBlock);
-        marks_[0].after_line_end |= std::uint64_t{1} << (start % kBlock);
+    for (std::size_t block = start / kBlock; block < blocks;) {
+      const std::size_t stop =
+          block + walk(buffer_ + block * kBlock, blocks - block, name_start, &state);
+      if (state.last_block != SIZE_MAX) {
+        last_opener = (block + state.last_block) * kBlock + HighestBit(state.last_openers);
       }
-      kernels.roles(marks_.data(), n, &phase, roles_.data());
-      std::size_t end_block = n;  // blocks of the chunk whose openers count
-      for (std::size_t i = 0; i < n; ++i) {
-        const scan::BlockMarks& m = marks_[i];
-        const std::uint64_t openers = roles_[i].record_openers;
-        const std::uint64_t bad =
-            (openers & ~m.after_line_end) | (roles_[i].field_openers & ~m.after_comma);
-        if ((bad | (openers & m.name_starts)) == 0) continue;
-        // Only what lies before the first quote out of place counts.
-        const std::uint64_t before_bad = BelowLowest(bad);
-        const std::size_t base = (chunk + i) * kBlock;
-        for (std::uint64_t names = openers & m.name_starts & before_bad; names != 0;
-             names &= names - 1) {
-          const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(names));
-          if (NameAt(at, key)) {
-            earlier_match = latest_match;
-            latest_match = at;
-          }
-        }
-        if (bad != 0) {
-          roles_[i].record_openers &= before_bad;
-          end_block = i + 1;
-          stopped = true;
-          break;
+      if (stop == blocks) break;
+      // Only what lies before the first quote out of place counts.
+      const std::uint64_t before_bad = BelowLowest(state.bad);
+      for (std::uint64_t names = state.names & before_bad; names != 0; names &= names - 1) {
+        const std::size_t at = stop * kBlock + static_cast<std::size_t>(std::countr_zero(names));
+        if (NameAt(at, key)) {
+          earlier_match = latest_match;
+          latest_match = at;
         }
       }
-      for (std::size_t i = end_block; i-- > 0;) {
-        if (const std::uint64_t openers = roles_[i].record_openers; openers != 0) {
-          last_opener = (chunk + i) * kBlock + HighestBit(openers);
-          break;
-        }
+      if (const std::uint64_t openers = state.openers & before_bad; openers != 0) {
+        last_opener = stop * kBlock + HighestBit(openers);
       }
+      if (state.bad != 0) break;
+      block = stop + 1;
+      state.first_quotes = ~std::uint64_t{0};
+      state.first_start = 0;
     }
     pos_ = last_opener;
     return latest_match != kNone && latest_match < last_opener ? latest_match : earlier_match;
@@ -254,13 +235,11 @@ class Scanner {
   std::uint64_t base_ = 0;  // file offset of buffer_[0]
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
-  std::array<scan::BlockMarks, kChunkBlocks> marks_;
-  std::array<scan::BlockRoles, kChunkBlocks> roles_;
 };
 
 // The offset of the last whole record whose name is key.
 std::optional<std::uint64_t> ScanForLast(Scanner& scan, std::string_view key, Tier tier) {
-  const scan::Kernels kernels = scan::KernelsOf(tier);
+  const scan::WalkFn walk = scan::WalkOf(tier);
   const scan::NameStart name_start = NameStartOf(key);
   using Status = Scanner::Status;
   std::optional<std::uint64_t> found;
@@ -269,8 +248,8 @@ std::optional<std::uint64_t> ScanForLast(Scanner& scan, std::string_view key, Ti
     const std::uint64_t start = scan.Offset();
     if (scan.AtEnd()) break;
 
-    if (kernels.mark != nullptr) {
-      const std::size_t match = scan.RegularRecords(kernels, name_start, key);
+    if (walk != nullptr) {
+      const std::size_t match = scan.RegularRecords(walk, name_start, key);
       if (match != kNone) found = scan.FileOffset(match);
       if (scan.Offset() != start) continue;
     }
@@ -347,7 +326,7 @@ Tier& Current() {
 std::vector<Tier> SupportedTiers() {
   std::vector<Tier> tiers = {Tier::kBytes};
   for (Tier t : {Tier::kSse2, Tier::kSse2Clmul, Tier::kAvx2Clmul, Tier::kAvx2Pdep, Tier::kAvx512}) {
-    if (scan::KernelsOf(t).mark != nullptr) tiers.push_back(t);
+    if (scan::WalkOf(t) != nullptr) tiers.push_back(t);
   }
   return tiers;
 }

@@ -3,20 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
-// The per-instruction-set pieces of the record scanner: plain functions over raw pointers, each
-// family in a file of its own compiled with its own instruction-set flags. Nothing here is
-// inline, so no code built for a wider instruction set can be picked up by the rest.
+// The per-instruction-set pieces of the record scanner: plain functions over raw pointers, one
+// a tier, each in a file of its own compiled with its own instruction-set flags. Nothing here
+// is inline, so no code built for a wider instruction set can be picked up by the rest.
 namespace scan {
 
 inline constexpr std::size_t kBlock = 64;
-
-// Bit i of each word stands for byte i of one 64-byte block.
-struct BlockMarks {
-  std::uint64_t quotes;          // '"'
-  std::uint64_t after_comma;     // '"' right after `",`: where a field may open
-  std::uint64_t after_line_end;  // '"' right after `"\r\n`: where a record may open
-  std::uint64_t name_starts;     // '"' followed by what a wanted name may start with
-};
 
 // What a wanted name may start with: the byte after its opening quote is one of first[], and
 // the byte after that is second unless second is negative.
@@ -26,35 +18,45 @@ struct NameStart {
   int second;
 };
 
-// Marks `blocks` blocks from bytes. Reads 3 bytes before bytes and 2 past the last block.
-using MarkFn = void (*)(const char* bytes, std::size_t blocks, const NameStart& name,
-                        BlockMarks* out);
-void MarkSse2(const char* bytes, std::size_t blocks, const NameStart& name, BlockMarks* out);
-void MarkAvx2(const char* bytes, std::size_t blocks, const NameStart& name, BlockMarks* out);
-void MarkAvx512(const char* bytes, std::size_t blocks, const NameStart& name, BlockMarks* out);
-
-// Which quotes a regular run of records would open records and fields with.
-struct BlockRoles {
-  std::uint64_t record_openers;  // quote 0 of a record, counting 8 quotes a record
-  std::uint64_t field_openers;   // quotes 2, 4 and 6
+// What a walk carries from one call to the next, and what it found where it stopped. Bit i of
+// a mask stands for byte i of a 64-byte block.
+struct WalkState {
+  // In: quotes seen since the record start, mod 8; a mask of the first block's quotes to count;
+  // a quote of the first block to take as following `"\r\n` (the record start itself).
+  unsigned phase = 0;
+  std::uint64_t first_quotes = ~std::uint64_t{0};
+  std::uint64_t first_start = 0;
+  // Out: the last block before the stop that holds record openers, and those openers.
+  std::size_t last_block = SIZE_MAX;
+  std::uint64_t last_openers = 0;
+  // Out, for the block it stopped at: its record openers, the openers out of place (a record
+  // opener not after `"\r\n`, a field opener not after `",`), and record openers a wanted name
+  // may follow.
+  std::uint64_t openers = 0;
+  std::uint64_t bad = 0;
+  std::uint64_t names = 0;
 };
 
-// Counts quotes on from *phase (the quotes already seen since a record start, mod 8) through
-// the quotes of `blocks` marks, and leaves *phase where the last block ends.
-using RolesFn = void (*)(const BlockMarks* marks, std::size_t blocks, unsigned* phase,
-                         BlockRoles* out);
-void RolesByShifts(const BlockMarks* marks, std::size_t blocks, unsigned* phase, BlockRoles* out);
-void RolesByClmul(const BlockMarks* marks, std::size_t blocks, unsigned* phase, BlockRoles* out);
-void RolesByPdep(const BlockMarks* marks, std::size_t blocks, unsigned* phase, BlockRoles* out);
+// Counts quotes from state->phase, 8 to a record, through `blocks` blocks of bytes, and stops
+// at the first block holding a bad opener or a possible name. Returns that block's index, or
+// blocks; phase then stands after the block. Reads 3 bytes before bytes and 64 past the end.
+using WalkFn = std::size_t (*)(const char* bytes, std::size_t blocks, const NameStart& name,
+                               WalkState* state);
+std::size_t WalkSse2Shifts(const char* bytes, std::size_t blocks, const NameStart& name,
+                           WalkState* state);
+std::size_t WalkSse2Clmul(const char* bytes, std::size_t blocks, const NameStart& name,
+                          WalkState* state);
+std::size_t WalkAvx2Clmul(const char* bytes, std::size_t blocks, const NameStart& name,
+                          WalkState* state);
+std::size_t WalkAvx2Pdep(const char* bytes, std::size_t blocks, const NameStart& name,
+                         WalkState* state);
+std::size_t WalkAvx512Pdep(const char* bytes, std::size_t blocks, const NameStart& name,
+                           WalkState* state);
 
 // The ways of reading data.csv, from the careful byte-by-byte one alone to the widest vectors.
 enum class Tier { kBytes, kSse2, kSse2Clmul, kAvx2Clmul, kAvx2Pdep, kAvx512 };
 
-// The kernels of one tier; both null for kBytes and for a tier this processor cannot run.
-struct Kernels {
-  MarkFn mark;
-  RolesFn roles;
-};
-Kernels KernelsOf(Tier tier);
+// The walk of a tier; null for kBytes and for a tier this processor cannot run.
+WalkFn WalkOf(Tier tier);
 
 }  // namespace scan

@@ -3,6 +3,6 @@
 
 namespace scan {
 
-Kernels KernelsOf(Tier) { return {nullptr, nullptr}; }
+WalkFn WalkOf(Tier) { return nullptr; }
 
 }  // namespace scan

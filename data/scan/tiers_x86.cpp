@@ -82,28 +82,24 @@ Cpu Detect() {
 
 }  // namespace
 
-Kernels KernelsOf(Tier tier) {
+WalkFn WalkOf(Tier tier) {
   static const Cpu cpu = Detect();
   switch (tier) {
     case Tier::kBytes:
-      return {nullptr, nullptr};
+      return nullptr;
     case Tier::kSse2:
-      return {MarkSse2, RolesByShifts};
+      return WalkSse2Shifts;
     case Tier::kSse2Clmul:
-      if (cpu.pclmul) return {MarkSse2, RolesByClmul};
-      break;
+      return cpu.pclmul ? WalkSse2Clmul : nullptr;
     case Tier::kAvx2Clmul:
-      if (cpu.avx2 && cpu.pclmul) return {MarkAvx2, RolesByClmul};
-      break;
+      return cpu.avx2 && cpu.pclmul ? WalkAvx2Clmul : nullptr;
     case Tier::kAvx2Pdep:
-      if (cpu.avx2 && cpu.fast_pdep) return {MarkAvx2, RolesByPdep};
-      break;
+      return cpu.avx2 && cpu.fast_pdep ? WalkAvx2Pdep : nullptr;
     case Tier::kAvx512:
-      if (cpu.avx512bw && cpu.fast_pdep) return {MarkAvx512, RolesByPdep};
-      if (cpu.avx512bw && cpu.pclmul) return {MarkAvx512, RolesByClmul};
-      break;
+      // Every processor with AVX-512 BW so far has a fast pdep.
+      return cpu.avx512bw && cpu.fast_pdep ? WalkAvx512Pdep : nullptr;
   }
-  return {nullptr, nullptr};
+  return nullptr;
 }
 
 }  // namespace scan
