@@ -14,12 +14,12 @@
 
 #include "address_file.h"
 #include "cp932.h"
+#include "record_scanner.h"
 #include "work_dir.h"
 
 namespace {
 
-// The reader's buffer size in address_file.cpp.
-constexpr size_t kReadBuffer = 256 * 1024;
+constexpr size_t kReadBuffer = record_scanner::kBufferSize;
 
 void Check(bool ok, const char* what) {
   if (!ok) {
