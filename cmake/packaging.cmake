@@ -1,4 +1,4 @@
-# CPack: a .deb on Linux; on Windows a ZIP and an NSIS installer of the deployed program.
+# CPack: a .deb on Linux; on Windows a ZIP and an NSIS installer of the program.
 include(GNUInstallDirs)
 
 set(CPACK_PACKAGE_NAME qiro)
@@ -33,16 +33,7 @@ elseif(WIN32)
   SetOutPath '$INSTDIR'")
   set(CPACK_NSIS_DELETE_ICONS_EXTRA "Delete '$SMPROGRAMS\\\\$MUI_TEMP\\\\QIRO.lnk'")
 
-  if(TARGET qiro)
-    find_package(Qt6 REQUIRED COMPONENTS Core)
-    find_program(QIRO_WINDEPLOYQT windeployqt HINTS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}"
-                 REQUIRED)
-    # qiro.exe runs only with the Qt libraries, plugins and MinGW runtime it loads beside it.
-    install(CODE "
-      execute_process(
-        COMMAND \"${QIRO_WINDEPLOYQT}\" --no-translations --no-system-d3d-compiler --no-opengl-sw
-                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/qiro.exe\"
-        COMMAND_ERROR_IS_FATAL ANY)")
+  if(MSVC)
     # The MSVC runtime DLLs, for machines without the Visual C++ redistributable.
     set(CMAKE_INSTALL_SYSTEM_RUNTIME_DESTINATION ${CMAKE_INSTALL_BINDIR})
     include(InstallRequiredSystemLibraries)

@@ -27,11 +27,16 @@ std::string EncodeField(const std::string& text, const char* label) {
                            "」に二重引用符 (\") があります。二重引用符は保存できません。");
   }
   if (!encoded.missing.empty()) {
+    // A few name the problem; a million would only make the message unreadable.
+    constexpr size_t kShown = 10;
     std::string shown;
-    for (char32_t c : encoded.missing) {
+    for (size_t i = 0; i < encoded.missing.size() && i < kShown; ++i) {
       shown += "「";
-      cp932::AppendUtf8(shown, c);
+      cp932::AppendUtf8(shown, encoded.missing[i]);
       shown += "」";
+    }
+    if (encoded.missing.size() > kShown) {
+      shown += " ほか " + std::to_string(encoded.missing.size() - kShown) + " 文字";
     }
     throw AddressFileError(std::string("「") + label + "」の文字 " + shown +
                            " は data.csv に保存できません（シフトJISにない文字です）。");

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "address_file_error.h"
 
 // One entry of the address book. Text is UTF-8; line breaks in Address are CR LF.
 struct AddressRecord {
@@ -13,12 +14,6 @@ struct AddressRecord {
   std::string Address;
 
   friend bool operator==(const AddressRecord&, const AddressRecord&) = default;
-};
-
-// A failure of the address file. what() is a short Japanese message for the user.
-class AddressFileError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
 };
 
 // The address book's store: "data.csv" in the current working directory, in code page 932.

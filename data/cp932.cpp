@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace cp932 {
 namespace {
@@ -143,6 +144,7 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 Encoded Encode(std::string_view utf8) {
   Encoded result;
+  std::vector<bool> seen;  // by code point, made at the first missing character
   result.bytes.reserve(utf8.size());
   size_t i = 0;
   while (i < utf8.size()) {
@@ -166,7 +168,9 @@ Encoded Encode(std::string_view utf8) {
                     back == target;
     if (!ok) {
       result.bytes.resize(before);
-      if (std::find(result.missing.begin(), result.missing.end(), c) == result.missing.end()) {
+      if (seen.empty()) seen.resize(0x110000);
+      if (!seen[c]) {
+        seen[c] = true;
         result.missing.push_back(c);
       }
     }

@@ -13,7 +13,7 @@ namespace cp932 {
 
 struct Encoded {
   std::string bytes;
-  std::vector<char32_t> missing;  // characters code page 932 cannot hold, each once
+  std::vector<char32_t> missing;  // characters code page 932 cannot hold, each once, in order
   bool valid_utf8 = true;
 };
 

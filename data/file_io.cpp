@@ -8,10 +8,22 @@ std::string_view LineEndBefore(std::string_view tail) {
   return "\r\n";
 }
 
-std::string Message(const char* name, std::string_view action, std::string_view reason) {
+std::string Message(const char* name, Action action, std::string_view reason) {
   std::string text(name);
-  text += ' ';
-  text += action;
+  switch (action) {
+    case Action::kOpen:
+      text += " を開けません";
+      break;
+    case Action::kRead:
+      text += " を読み込めません";
+      break;
+    case Action::kWrite:
+      text += " に書き込めません";
+      break;
+    case Action::kUndo:
+      text += " の書きかけの記録を取り消せません";
+      break;
+  }
   text += "（";
   text += reason;
   text += "）。";

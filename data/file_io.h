@@ -9,6 +9,16 @@
 // (file_posix.cpp, file_win32.cpp). Failures throw AddressFileError with the system's reason.
 namespace file_io {
 
+// What failed, as the user's message says it.
+enum class Action { kOpen, kRead, kWrite, kUndo };
+
+// Builds the user's message "<file> <action>（<reason>）。".
+std::string Message(const char* name, Action action, std::string_view reason);
+
+// Reasons both platforms give in the same words.
+inline constexpr std::string_view kFolderReason = "同じ名前のフォルダーがあります";
+inline constexpr std::string_view kNotAFileReason = "通常のファイルではありません";
+
 class Reader {
  public:
   Reader() = default;
@@ -16,16 +26,29 @@ class Reader {
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
 
-  // Opens name for reading. Returns false when there is no such file.
+  // Opens name, which must outlive the reader, for reading. Returns false when there is no
+  // such file; throws when it is a folder, a device or a pipe.
   bool Open(const char* name);
   // Reads up to size bytes; 0 at the end of the file.
   size_t Read(char* buffer, size_t size);
   // Moves to an offset from the start of the file.
   void Seek(std::uint64_t offset);
+  // Reads up to size bytes at offset, fewer only at the end of the file; the position is left
+  // anywhere.
+  size_t ReadAt(std::uint64_t offset, char* buffer, size_t size);
+  // Waits until no save is under way, then keeps saves out until Unlock.
+  void LockShared();
+  void Unlock();
 
  private:
+  const char* name_ = "";
   std::intptr_t handle_ = -1;
 };
+
+// The byte every save locks, on every platform, so that programs built for Windows and for Linux
+// on one file (a shared folder, Wine) exclude each other: Wine and Samba map Windows' byte-range
+// locks to POSIX ones. Far past any real end, because Windows enforces such locks on reads.
+inline constexpr std::uint64_t kLockByte = 0x7FFFFFFFFFFFFFFE;
 
 // How many of the file's last bytes Append reads to decide what goes before a record.
 inline constexpr size_t kTailBytes = 2;
@@ -35,11 +58,9 @@ inline constexpr size_t kTailBytes = 2;
 // an empty file.
 std::string_view LineEndBefore(std::string_view tail);
 
-// Appends record to name with one write under an exclusive lock, first writing what
-// LineEndBefore asks for. A failed or short write is rolled back to the old length.
+// Appends record to name, which must be a regular file or none, with one write under an
+// exclusive lock, first writing what LineEndBefore asks for, and returns once it is on disk.
+// A failed or short write is rolled back to the old length; a failed rollback is reported too.
 void Append(const char* name, std::string_view record);
-
-// Builds the user's message "<file> <action>（<reason>）。".
-std::string Message(const char* name, std::string_view action, std::string_view reason);
 
 }  // namespace file_io

@@ -1,7 +1,6 @@
 #ifndef _WIN32
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +8,7 @@
 #include <cstring>
 #include <utility>
 
-#include "address_file.h"
+#include "address_file_error.h"
 #include "file_io.h"
 
 namespace file_io {
@@ -31,7 +30,7 @@ std::string Reason(int err) {
     case EROFS:
       return "読み取り専用の場所です";
     case EISDIR:
-      return "同じ名前のフォルダーがあります";
+      return std::string(kFolderReason);
     case ENOENT:
       return "ファイルまたはフォルダーがありません";
     case ENOTDIR:
@@ -50,8 +49,17 @@ std::string Reason(int err) {
   }
 }
 
-[[noreturn]] void Fail(const char* name, std::string_view action, int err) {
+[[noreturn]] void Fail(const char* name, Action action, int err) {
   throw AddressFileError(Message(name, action, Reason(err)));
+}
+
+// Repeats a system call that a signal cut short.
+template <class Call>
+auto Retry(Call call) {
+  for (;;) {
+    const auto result = call();
+    if (result != -1 || errno != EINTR) return result;
+  }
 }
 
 class Fd {
@@ -62,6 +70,11 @@ class Fd {
   }
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
+  Fd(Fd&& other) noexcept : fd_(other.release()) {}
+  Fd& operator=(Fd&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
   int get() const { return fd_; }
   int release() { return std::exchange(fd_, -1); }
 
@@ -69,17 +82,47 @@ class Fd {
   int fd_;
 };
 
+// Opens name without blocking, since a FIFO would wait for its other end forever, and refuses
+// what is not a regular file: a device or a FIFO takes a save and keeps nothing, or never lets a
+// search end. Returns -1 with errno set when the open itself fails.
+int OpenRegular(const char* name, int flags, Action action) {
+  Fd fd(Retry([&] { return ::open(name, flags | O_NONBLOCK | O_CLOEXEC, 0666); }));
+  if (fd.get() < 0) return -1;
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0) Fail(name, action, errno);
+  if (S_ISDIR(st.st_mode)) Fail(name, action, EISDIR);
+  if (!S_ISREG(st.st_mode)) throw AddressFileError(Message(name, action, kNotAFileReason));
+  const int status = ::fcntl(fd.get(), F_GETFL);
+  if (status < 0 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) != 0) {
+    Fail(name, action, errno);
+  }
+  return fd.release();
+}
+
+static_assert(sizeof(off_t) >= sizeof kLockByte, "the lock byte needs 64-bit file offsets");
+
+// Takes (F_WRLCK, F_RDLCK) or lets go of (F_UNLCK) the lock on kLockByte, waiting for it. Open
+// file description locks belong to this open, so two threads exclude each other and closing
+// another descriptor of the file keeps them; kernels before 3.15 only have the process's kind.
+int Lock(int fd, short type) {
+  struct flock range {};
+  range.l_type = type;
+  range.l_whence = SEEK_SET;
+  range.l_start = static_cast<off_t>(kLockByte);
+  range.l_len = 1;
+#ifdef F_OFD_SETLKW
+  const int result = Retry([&] { return ::fcntl(fd, F_OFD_SETLKW, &range); });
+  if (result == 0 || errno != EINVAL) return result;
+#endif
+  return Retry([&] { return ::fcntl(fd, F_SETLKW, &range); });
+}
+
 // The file's last bytes, at most kTailBytes of them.
 std::string Tail(int fd, off_t size, const char* name) {
   const off_t from = size > static_cast<off_t>(kTailBytes) ? size - kTailBytes : 0;
   std::string tail(static_cast<size_t>(size - from), '\0');
-  ssize_t got;
-  do {
-    got = ::pread(fd, tail.data(), tail.size(), from);
-  } while (got < 0 && errno == EINTR);
-  if (got != static_cast<ssize_t>(tail.size())) {
-    Fail(name, "を読み込めません", got < 0 ? errno : EIO);
-  }
+  const ssize_t got = Retry([&] { return ::pread(fd, tail.data(), tail.size(), from); });
+  if (got != static_cast<ssize_t>(tail.size())) Fail(name, Action::kRead, got < 0 ? errno : EIO);
   return tail;
 }
 
@@ -90,53 +133,100 @@ Reader::~Reader() {
 }
 
 bool Reader::Open(const char* name) {
-  const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+  name_ = name;
+  const int fd = OpenRegular(name, O_RDONLY, Action::kOpen);
   if (fd < 0) {
     if (errno == ENOENT) return false;
-    Fail(name, "を開けません", errno);
+    Fail(name, Action::kOpen, errno);
   }
   handle_ = fd;
   return true;
 }
 
 size_t Reader::Read(char* buffer, size_t size) {
-  for (;;) {
-    const ssize_t got = ::read(static_cast<int>(handle_), buffer, size);
-    if (got >= 0) return static_cast<size_t>(got);
-    if (errno != EINTR) Fail(AddressFile::kFileName, "を読み込めません", errno);
-  }
+  const ssize_t got = Retry([&] { return ::read(static_cast<int>(handle_), buffer, size); });
+  if (got < 0) Fail(name_, Action::kRead, errno);
+  return static_cast<size_t>(got);
 }
 
 void Reader::Seek(std::uint64_t offset) {
   if (::lseek(static_cast<int>(handle_), static_cast<off_t>(offset), SEEK_SET) < 0) {
-    Fail(AddressFile::kFileName, "を読み込めません", errno);
+    Fail(name_, Action::kRead, errno);
   }
 }
 
-void Append(const char* name, std::string_view record) {
-  Fd fd(::open(name, O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
-  if (fd.get() < 0) Fail(name, "を開けません", errno);
-  while (::flock(fd.get(), LOCK_EX) != 0) {
-    if (errno != EINTR) Fail(name, "を開けません", errno);
+// The folder that holds name, where a new file's entry lives.
+std::string FolderOf(const char* name) {
+  const std::string_view path(name);
+  const size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return ".";
+  return std::string(path.substr(0, slash == 0 ? 1 : slash));
+}
+
+// Makes name's folder entry last: a new file's data on disk is lost with a lost entry.
+int SyncFolder(const char* name) {
+  Fd folder(
+      Retry([&] { return ::open(FolderOf(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+  if (folder.get() < 0) return -1;
+  return Retry([&] { return ::fsync(folder.get()); });
+}
+
+size_t Reader::ReadAt(std::uint64_t offset, char* buffer, size_t size) {
+  const int fd = static_cast<int>(handle_);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t got = Retry(
+        [&] { return ::pread(fd, buffer + done, size - done, static_cast<off_t>(offset + done)); });
+    if (got < 0) Fail(name_, Action::kRead, errno);
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
   }
+  return done;
+}
+
+void Reader::LockShared() {
+  if (Lock(static_cast<int>(handle_), F_RDLCK) != 0) Fail(name_, Action::kRead, errno);
+}
+
+void Reader::Unlock() {
+  if (Lock(static_cast<int>(handle_), F_UNLCK) != 0) Fail(name_, Action::kRead, errno);
+}
+
+void Append(const char* name, std::string_view record) {
+  Fd fd(OpenRegular(name, O_RDWR | O_APPEND, Action::kOpen));
+  // Whoever finds no file syncs the folder too, whether or not another saver made it first.
+  const bool created = fd.get() < 0 && errno == ENOENT;
+  if (created) fd = Fd(OpenRegular(name, O_RDWR | O_APPEND | O_CREAT, Action::kOpen));
+  if (fd.get() < 0) Fail(name, Action::kOpen, errno);
+  if (Lock(fd.get(), F_WRLCK) != 0) Fail(name, Action::kOpen, errno);
   struct stat st;
-  if (::fstat(fd.get(), &st) != 0) Fail(name, "を開けません", errno);
+  if (::fstat(fd.get(), &st) != 0) Fail(name, Action::kOpen, errno);
 
   std::string out(LineEndBefore(Tail(fd.get(), st.st_size, name)));
   out += record;
+  int err = 0;
   size_t done = 0;
-  while (done < out.size()) {
-    const ssize_t n = ::write(fd.get(), out.data() + done, out.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int err = n < 0 ? errno : ENOSPC;
-      // Half a record would break every record after it.
-      [[maybe_unused]] const int rolled_back = ::ftruncate(fd.get(), st.st_size);
-      Fail(name, "に書き込めません", err);
+  while (err == 0 && done < out.size()) {
+    const ssize_t n =
+        Retry([&] { return ::write(fd.get(), out.data() + done, out.size() - done); });
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else {
+      err = n < 0 ? errno : ENOSPC;
     }
-    done += static_cast<size_t>(n);
   }
-  if (::close(fd.release()) != 0) Fail(name, "に書き込めません", errno);
+  if (err == 0 && Retry([&] { return ::fdatasync(fd.get()); }) != 0) err = errno;
+  if (err == 0 && created && SyncFolder(name) != 0) err = errno;
+  if (err != 0) {
+    // Half a record would break every record after it; a whole one not on disk may vanish.
+    std::string message = Message(name, Action::kWrite, Reason(err));
+    if (Retry([&] { return ::ftruncate(fd.get(), st.st_size); }) != 0) {
+      message += Message(name, Action::kUndo, Reason(errno));
+    }
+    throw AddressFileError(message);
+  }
+  // The record is on disk: reporting a failed close would only make the user save it twice.
+  ::close(fd.release());
 }
 
 }  // namespace file_io

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "address_file.h"
+#include "address_file_error.h"
 #include "file_io.h"
 
 namespace file_io {
@@ -38,12 +38,12 @@ std::string Reason(DWORD err) {
   return out;
 }
 
-[[noreturn]] void Fail(const char* name, std::string_view action, DWORD err) {
+[[noreturn]] void Fail(const char* name, Action action, DWORD err) {
   // Windows only says "access denied" when a folder has the file's name.
   if (err == ERROR_ACCESS_DENIED) {
     const DWORD attributes = GetFileAttributesW(Wide(name).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      throw AddressFileError(Message(name, action, "同じ名前のフォルダーがあります"));
+      throw AddressFileError(Message(name, action, kFolderReason));
     }
   }
   throw AddressFileError(Message(name, action, Reason(err)));
@@ -68,14 +68,22 @@ class Handle {
   HANDLE h_;
 };
 
-// Appenders lock one byte far past any real end, so that readers are never blocked.
-constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
-constexpr DWORD kLockOffsetLow = 0xFFFFFFFE;
-
-bool ReadAt(HANDLE h, std::uint64_t offset, char* buffer, DWORD size) {
+OVERLAPPED At(std::uint64_t offset) {
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(offset);
   at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return at;
+}
+
+// Only a disk file keeps what a save writes; Wine shows a Unix device or FIFO as another type.
+void RefuseAllButFiles(HANDLE h, const char* name) {
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    throw AddressFileError(Message(name, Action::kOpen, kNotAFileReason));
+  }
+}
+
+bool ReadAt(HANDLE h, std::uint64_t offset, char* buffer, DWORD size) {
+  OVERLAPPED at = At(offset);
   DWORD got = 0;
   return ReadFile(h, buffer, size, &got, &at) && got == size;
 }
@@ -87,15 +95,17 @@ Reader::~Reader() {
 }
 
 bool Reader::Open(const char* name) {
+  name_ = name;
   HANDLE h = CreateFileW(Wide(name).c_str(), GENERIC_READ,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD err = GetLastError();
     if (err == ERROR_FILE_NOT_FOUND) return false;
-    Fail(name, "を開けません", err);
+    Fail(name, Action::kOpen, err);
   }
   handle_ = reinterpret_cast<std::intptr_t>(h);
+  RefuseAllButFiles(h, name);
   return true;
 }
 
@@ -103,7 +113,7 @@ size_t Reader::Read(char* buffer, size_t size) {
   DWORD got = 0;
   const DWORD want = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
   if (!ReadFile(reinterpret_cast<HANDLE>(handle_), buffer, want, &got, nullptr)) {
-    Fail(AddressFile::kFileName, "を読み込めません", GetLastError());
+    Fail(name_, Action::kRead, GetLastError());
   }
   return got;
 }
@@ -112,7 +122,39 @@ void Reader::Seek(std::uint64_t offset) {
   LARGE_INTEGER to;
   to.QuadPart = static_cast<LONGLONG>(offset);
   if (!SetFilePointerEx(reinterpret_cast<HANDLE>(handle_), to, nullptr, FILE_BEGIN)) {
-    Fail(AddressFile::kFileName, "を読み込めません", GetLastError());
+    Fail(name_, Action::kRead, GetLastError());
+  }
+}
+
+size_t Reader::ReadAt(std::uint64_t offset, char* buffer, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    OVERLAPPED at = At(offset + done);
+    const size_t left = size - done;
+    const DWORD want = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
+    DWORD got = 0;
+    if (!ReadFile(reinterpret_cast<HANDLE>(handle_), buffer + done, want, &got, &at)) {
+      const DWORD err = GetLastError();
+      if (err == ERROR_HANDLE_EOF) break;
+      Fail(name_, Action::kRead, err);
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+void Reader::LockShared() {
+  OVERLAPPED lock_at = At(kLockByte);
+  if (!LockFileEx(reinterpret_cast<HANDLE>(handle_), 0, 0, 1, 0, &lock_at)) {
+    Fail(name_, Action::kRead, GetLastError());
+  }
+}
+
+void Reader::Unlock() {
+  OVERLAPPED lock_at = At(kLockByte);
+  if (!UnlockFileEx(reinterpret_cast<HANDLE>(handle_), 0, 1, 0, &lock_at)) {
+    Fail(name_, Action::kRead, GetLastError());
   }
 }
 
@@ -120,43 +162,51 @@ void Append(const char* name, std::string_view record) {
   Handle file(CreateFileW(Wide(name).c_str(), GENERIC_READ | GENERIC_WRITE,
                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                           FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.get() == INVALID_HANDLE_VALUE) Fail(name, "を開けません", GetLastError());
+  if (file.get() == INVALID_HANDLE_VALUE) Fail(name, Action::kOpen, GetLastError());
+  RefuseAllButFiles(file.get(), name);
 
-  OVERLAPPED lock_at{};
-  lock_at.Offset = kLockOffsetLow;
-  lock_at.OffsetHigh = kLockOffsetHigh;
+  OVERLAPPED lock_at = At(kLockByte);
   if (!LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &lock_at)) {
-    Fail(name, "を開けません", GetLastError());
+    Fail(name, Action::kOpen, GetLastError());
   }
 
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(file.get(), &size)) Fail(name, "を開けません", GetLastError());
+  if (!GetFileSizeEx(file.get(), &size)) Fail(name, Action::kOpen, GetLastError());
   const auto old_size = static_cast<std::uint64_t>(size.QuadPart);
 
   const DWORD tail_size = static_cast<DWORD>(old_size < kTailBytes ? old_size : kTailBytes);
   std::string tail(tail_size, '\0');
   if (tail_size > 0 && !ReadAt(file.get(), old_size - tail_size, tail.data(), tail_size)) {
-    Fail(name, "を読み込めません", GetLastError());
+    Fail(name, Action::kRead, GetLastError());
   }
   std::string out(LineEndBefore(tail));
   out += record;
 
-  OVERLAPPED at_end{};
-  at_end.Offset = static_cast<DWORD>(old_size);
-  at_end.OffsetHigh = static_cast<DWORD>(old_size >> 32);
+  // Wherever the end is now: a program that does not take the lock may have written since.
+  OVERLAPPED at_end = At(~std::uint64_t{0});
   DWORD written = 0;
-  const BOOL ok =
-      WriteFile(file.get(), out.data(), static_cast<DWORD>(out.size()), &written, &at_end);
-  if (!ok || written != out.size()) {
-    const DWORD err = ok ? ERROR_DISK_FULL : GetLastError();
-    // Half a record would break every record after it.
+  DWORD err = 0;
+  if (!WriteFile(file.get(), out.data(), static_cast<DWORD>(out.size()), &written, &at_end)) {
+    err = GetLastError();
+  } else if (written != out.size()) {
+    err = ERROR_DISK_FULL;
+  } else if (!FlushFileBuffers(file.get())) {
+    // NTFS journals a new file's name, and the file's flush commits the journal: no folder sync.
+    err = GetLastError();
+  }
+  if (err != 0) {
+    // Half a record would break every record after it; a whole one not on disk may vanish.
+    std::string message = Message(name, Action::kWrite, Reason(err));
     LARGE_INTEGER back;
     back.QuadPart = static_cast<LONGLONG>(old_size);
-    if (SetFilePointerEx(file.get(), back, nullptr, FILE_BEGIN)) SetEndOfFile(file.get());
-    Fail(name, "に書き込めません", err);
+    if (!SetFilePointerEx(file.get(), back, nullptr, FILE_BEGIN) || !SetEndOfFile(file.get())) {
+      message += Message(name, Action::kUndo, Reason(GetLastError()));
+    }
+    throw AddressFileError(message);
   }
   UnlockFileEx(file.get(), 0, 1, 0, &lock_at);
-  if (!CloseHandle(file.release())) Fail(name, "に書き込めません", GetLastError());
+  // The record is on disk: reporting a failed close would only make the user save it twice.
+  CloseHandle(file.release());
 }
 
 }  // namespace file_io

@@ -36,7 +36,7 @@ namespace {
 
 using scan::kBlock;
 
-constexpr std::size_t kNone = SIZE_MAX;
+constexpr std::size_t kNone = SIZE_MAX;  // no buffer position
 
 // The kernels read 3 bytes before a block and 64 past the last one.
 constexpr std::size_t kBefore = 3;
@@ -71,6 +71,26 @@ scan::NameStart NameStartOf(std::string_view key) {
   if (firsts.size() == 1) start.second = key.size() == 1 ? '"' : static_cast<unsigned char>(key[1]);
   return start;
 }
+
+// What identifies a record's stored bytes without keeping them: its length and a hash of its
+// fields, each closed by a quote, which no field holds.
+struct Match {
+  std::uint64_t offset = 0;
+  std::uint64_t length = 0;  // up to and with its CR LF, or to the end of the file
+  std::uint64_t hash = 0;
+};
+
+class FieldHash {
+ public:
+  void Add(std::string_view bytes) {
+    for (const char c : bytes) hash_ = (hash_ ^ static_cast<unsigned char>(c)) * 0x100000001b3;
+  }
+  void EndField() { Add("\""); }
+  std::uint64_t Value() const { return hash_; }
+
+ private:
+  std::uint64_t hash_ = 0xcbf29ce484222325;  // FNV-1a
+};
 
 class Scanner {
  public:
@@ -107,12 +127,12 @@ class Scanner {
   }
 
   // The fast path: walks the regular records from the current position, a sure record start,
-  // and stops at the start of the first one it cannot vouch for. Returns the buffer position of
-  // the last record it passed whose name is key, or kNone.
-  std::size_t RegularRecords(scan::WalkFn walk, const scan::NameStart& name_start,
-                             std::string_view key) {
+  // and stops at the start of the first one it cannot vouch for. Sets *match to the last record
+  // it passed whose name is key, if any.
+  void RegularRecords(scan::WalkFn walk, const scan::NameStart& name_start, std::string_view key,
+                      std::optional<Match>* match) {
     const std::size_t start = pos_;
-    if (buffer_[start] != '"') return kNone;
+    if (buffer_[start] != '"') return;
     // A match is sure once a later record opener is; the last opener reached is not yet.
     std::size_t last_opener = start;
     std::size_t latest_match = kNone;
@@ -147,10 +167,17 @@ class Scanner {
       state.first_start = 0;
     }
     pos_ = last_opener;
-    return latest_match != kNone && latest_match < last_opener ? latest_match : earlier_match;
+    const std::size_t passed =
+        latest_match != kNone && latest_match < last_opener ? latest_match : earlier_match;
+    if (passed != kNone) *match = WholeRecordAt(passed);
   }
 
-  std::uint64_t FileOffset(std::size_t buffer_pos) const { return base_ + buffer_pos; }
+  // Reads from offset afresh, not from what the buffer holds.
+  void Restart(std::uint64_t offset) {
+    file_.Seek(offset);
+    base_ = offset;
+    pos_ = end_ = 0;
+  }
 
   // Moves to the first record start after `from`: a double quote right after a CR LF.
   bool Resync(std::uint64_t from) {
@@ -219,6 +246,24 @@ class Scanner {
     }
   }
 
+  // The record opening at the quote `at`, in a run the fast path vouched for: it lies in the
+  // buffer, 8 quotes and a CR LF.
+  Match WholeRecordAt(std::size_t at) const {
+    FieldHash hash;
+    const char* quote = buffer_ + at;
+    for (int field = 0; field < 4; ++field) {
+      const char* text = quote + 1;
+      quote = static_cast<const char*>(
+          std::memchr(text, '"', static_cast<std::size_t>(buffer_ + end_ - text)));
+      hash.Add(std::string_view(text, static_cast<std::size_t>(quote - text)));
+      hash.EndField();
+      quote += 2;  // past the closing quote and the comma, to the next field's opening quote
+    }
+    // The last step went past the closing quote and the CR; the LF ends the record.
+    const auto length = static_cast<std::uint64_t>(quote + 1 - (buffer_ + at));
+    return {base_ + at, length, hash.Value()};
+  }
+
   // Whether the record opening at the quote `at`, in a run the fast path vouches for, is named
   // key. A stored byte equal to a key byte is never a quote, so the name ends at the quote after
   // key.size() bytes or it is not key.
@@ -237,30 +282,35 @@ class Scanner {
   std::size_t end_ = 0;
 };
 
-// The offset of the last whole record whose name is key.
-std::optional<std::uint64_t> ScanForLast(Scanner& scan, std::string_view key, Tier tier) {
+// The last whole record whose name is key.
+std::optional<Match> ScanForLast(Scanner& scan, std::string_view key, Tier tier) {
   const scan::WalkFn walk = scan::WalkOf(tier);
   const scan::NameStart name_start = NameStartOf(key);
   using Status = Scanner::Status;
-  std::optional<std::uint64_t> found;
+  std::optional<Match> found;
   std::string name;
   for (;;) {
     const std::uint64_t start = scan.Offset();
     if (scan.AtEnd()) break;
 
     if (walk != nullptr) {
-      const std::size_t match = scan.RegularRecords(walk, name_start, key);
-      if (match != kNone) found = scan.FileOffset(match);
+      scan.RegularRecords(walk, name_start, key, &found);
       if (scan.Offset() != start) continue;
     }
     name.clear();
-    const Status s = scan.ReadRecord([&](int field, std::string_view piece, bool) {
+    FieldHash hash;
+    bool named = false;
+    const Status s = scan.ReadRecord([&](int field, std::string_view piece, bool last) {
+      // The name is gathered up to one byte more than the key; a match's fields are hashed.
       if (field == 0 && name.size() <= key.size()) {
         name.append(piece.substr(0, key.size() + 1 - name.size()));
       }
+      if (field == 0 && last) named = cp932::SameText(name, key);
+      if (field == 0 || named) hash.Add(piece);
+      if (last) hash.EndField();
     });
     if (s == Status::kOk) {
-      if (cp932::SameText(name, key)) found = start;
+      if (named) found = Match{start, scan.Offset() - start, hash.Value()};
     } else if (s == Status::kEnd || !scan.Resync(start)) {
       break;
     }
@@ -268,9 +318,10 @@ std::optional<std::uint64_t> ScanForLast(Scanner& scan, std::string_view key, Ti
   return found;
 }
 
-// Decodes the record at offset, which read whole before, straight from the buffer: first only
-// to learn each text's size, then into texts of that size, so none ever grows past it.
-std::optional<AddressRecord> DecodeAt(Scanner& scan, std::uint64_t offset) {
+// Decodes the record of match straight from the file, first only to learn each text's size and
+// to see that the file still holds the record, then into texts of that size, so that none ever
+// grows past it. Nothing when the file no longer holds it.
+std::optional<AddressRecord> DecodeAt(Scanner& scan, const Match& match) {
   // Pieces are decoded for their size in slices of this many bytes, into one small scratch text.
   constexpr std::size_t kSlice = 4096;
   std::array<std::size_t, 4> sizes{};
@@ -292,8 +343,11 @@ std::optional<AddressRecord> DecodeAt(Scanner& scan, std::uint64_t offset) {
     lead.assign(piece.substr(cp932::DecodePiece(piece, !last, out)));
   };
 
-  scan.Seek(offset);
+  FieldHash hash;
+  scan.Restart(match.offset);
   auto s = scan.ReadRecord([&](int field, std::string_view piece, bool last) {
+    hash.Add(piece);
+    if (last) hash.EndField();
     do {
       const std::string_view slice = piece.substr(0, kSlice);
       piece.remove_prefix(slice.size());
@@ -302,13 +356,16 @@ std::optional<AddressRecord> DecodeAt(Scanner& scan, std::uint64_t offset) {
       sizes[static_cast<std::size_t>(field)] += scratch.size();
     } while (!piece.empty());
   });
-  if (s != Scanner::Status::kOk) return std::nullopt;
+  if (s != Scanner::Status::kOk || scan.Offset() - match.offset != match.length ||
+      hash.Value() != match.hash) {
+    return std::nullopt;
+  }
 
   AddressRecord record;
   std::array<std::string*, 4> texts = {&record.Name, &record.PostalCode, &record.Phone,
                                        &record.Address};
   for (std::size_t i = 0; i < 4; ++i) texts[i]->reserve(sizes[i]);
-  scan.Seek(offset);
+  scan.Restart(match.offset);
   s = scan.ReadRecord([&](int field, std::string_view piece, bool last) {
     decode(field, piece, last, *texts[static_cast<std::size_t>(field)]);
   });
@@ -353,10 +410,22 @@ const char* TierName(Tier tier) {
 
 std::optional<AddressRecord> FindLast(file_io::Reader& file, std::string_view key,
                                       const Options& options) {
+  // Scans without holding saves off, which would starve them; a scan whose match the file no
+  // longer holds (it read a save later rolled back) is repeated, the last time holding saves off
+  // throughout. The reader's close ends a lock still held.
+  constexpr int kTries = 3;
   Scanner scan(file, options.buffer_size);
-  const std::optional<std::uint64_t> found = ScanForLast(scan, key, options.tier);
-  if (!found) return std::nullopt;
-  return DecodeAt(scan, *found);
+  for (int attempt = 1;; ++attempt) {
+    const bool last = attempt == kTries;
+    if (last) file.LockShared();
+    scan.Restart(0);
+    const std::optional<Match> found = ScanForLast(scan, key, options.tier);
+    if (!found) return std::nullopt;
+    if (!last) file.LockShared();
+    std::optional<AddressRecord> record = DecodeAt(scan, *found);
+    if (!last) file.Unlock();
+    if (record || last) return record;
+  }
 }
 
 Tier UseTier(Tier tier) { return std::exchange(Current(), tier); }

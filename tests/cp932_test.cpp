@@ -214,3 +214,18 @@ TEST(Cp932Text, DifferentCharactersAreNotTheSameText) {
 }
 
 }  // namespace
+
+TEST(Cp932Text, ListsEachMissingCharacterOnceInOrderOfFirstUse) {
+  // Every character past the Basic Multilingual Plane is missing from the code page.
+  constexpr std::uint32_t kFirst = 0x10000;
+  constexpr std::uint32_t kDistinct = 200000;
+  std::string text;
+  for (std::uint32_t c = kFirst; c < kFirst + kDistinct; ++c) text += Utf8(c) + "a";
+  text += Utf8(kFirst + 7) + Utf8(kFirst);
+  const cp932::Encoded got = cp932::Encode(text);
+  EXPECT_EQ(got.bytes, std::string(kDistinct, 'a'));
+  ASSERT_EQ(got.missing.size(), kDistinct);
+  for (std::uint32_t i = 0; i < kDistinct; ++i) {
+    ASSERT_EQ(static_cast<std::uint32_t>(got.missing[i]), kFirst + i) << i;
+  }
+}

@@ -1,17 +1,33 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "address_file.h"
+#include "file_io.h"
 #include "test_dir.h"
 
+#ifdef __linux__
+#include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/inotify.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+
+#include <cstddef>
+#include <iterator>
+#endif
 #ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,14 +82,37 @@ void ExpectEverySaveWhole() {
   EXPECT_TRUE(FindByName("p1-0"));
 }
 
-TEST_F(FileFaults, DataFileThatIsAFolder) {
-  std::filesystem::create_directory("data.csv");
-  EXPECT_NE(MessageOf([] {
-              AppendRecord({"a", "", "", ""});
-            }).find("data.csv "),
-            std::string::npos);
-  EXPECT_NE(MessageOf([] { FindByName("a"); }).find("data.csv "), std::string::npos);
-  EXPECT_TRUE(std::filesystem::is_directory("data.csv"));
+// Something at data.csv that is not a file: a save must keep nothing and a search must neither
+// block nor spin. Both say why, in the same words.
+struct NotAFileCase {
+  const char* what;
+  std::function<void()> make;
+  std::string message;
+};
+
+TEST_F(FileFaults, DataFileThatIsNoRegularFileIsRefused) {
+  const std::string not_a_file = "data.csv を開けません（通常のファイルではありません）。";
+  const std::vector<NotAFileCase> cases = {
+      {"a folder", [] { std::filesystem::create_directory("data.csv"); },
+       "data.csv を開けません（同じ名前のフォルダーがあります）。"},
+#ifndef _WIN32
+      {"a FIFO, which would block the search in open()", [] { ::mkfifo("data.csv", 0600); },
+       not_a_file},
+      {"the null device, which swallows a save",
+       [] { std::filesystem::create_symlink("/dev/null", "data.csv"); }, not_a_file},
+      {"the zero device, which never ends a search",
+       [] { std::filesystem::create_symlink("/dev/zero", "data.csv"); }, not_a_file},
+#endif
+  };
+  for (const NotAFileCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    const auto before = std::filesystem::symlink_status("data.csv").type();
+    EXPECT_EQ(MessageOf([] { AppendRecord({"a", "", "", ""}); }), c.message);
+    EXPECT_EQ(MessageOf([] { FindByName("a"); }), c.message);
+    EXPECT_EQ(std::filesystem::symlink_status("data.csv").type(), before);
+    std::filesystem::remove("data.csv");
+  }
 }
 
 // Each saver opens the file on its own, so the lock is taken as between two programs.
@@ -96,13 +135,120 @@ int InChild(const std::function<bool()>& body) {
   return status;
 }
 
-TEST_F(FileFaults, NoSpaceLeftOnTheDevice) {
-  std::filesystem::create_symlink("/dev/full", "data.csv");
-  EXPECT_EQ(MessageOf([] {
-              AppendRecord({"a", "", "", ""});
-            }),
-            "data.csv に書き込めません（ディスクの空き容量がありません）。");
+#ifdef __linux__
+
+// Makes every later call of system call nr in this process fail with err.
+bool FailSystemCall(long nr, int err) {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<__u32>(nr), 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<__u32>(err) & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
+
+TEST_F(FileFaults, NoSpaceLeftOnTheDevice) {
+  const std::string before = "\"a\",\"\",\"\",\"\"\r\n";
+  WriteFile(before);
+  const int status = InChild([] {
+    return FailSystemCall(SYS_write, ENOSPC) &&
+           MessageOf([] {
+             AppendRecord({"b", "", "", ""});
+           }) == "data.csv に書き込めません（ディスクの空き容量がありません）。";
+  });
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(ReadFile(), before);
+}
+
+// A save is under way (its record written, its lock held) when a search reads the file; the
+// save then fails and is rolled back, and a later save reuses its bytes. The search must not
+// give the record that was never saved.
+TEST_F(FileFaults, SearchNeverGivesARecordOfASaveRolledBack) {
+  const std::string kept = "\"kept\",\"\",\"\",\"\"\r\n";
+  const std::string rolled_back = "\"gone\",\"1\",\"\",\"\"\r\n";
+  const std::string later = "\"late\",\"2\",\"\",\"\"\r\n";
+  WriteFile(kept);
+  const int saver = ::open("data.csv", O_RDWR | O_APPEND | O_CLOEXEC);
+  struct flock range {};
+  range.l_type = F_WRLCK;
+  range.l_whence = SEEK_SET;
+  range.l_start = static_cast<off_t>(file_io::kLockByte);
+  range.l_len = 1;
+  ASSERT_EQ(::fcntl(saver, F_OFD_SETLK, &range), 0);
+  ASSERT_EQ(::write(saver, rolled_back.data(), rolled_back.size()), ssize_t(rolled_back.size()));
+
+  const int reads = ::inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(::inotify_add_watch(reads, "data.csv", IN_ACCESS), 0);
+  std::optional<AddressRecord> found;
+  std::thread search([&found] { found = FindByName("gone"); });
+  alignas(inotify_event) char event[sizeof(inotify_event) + NAME_MAX + 1];
+  ASSERT_GT(::read(reads, event, sizeof event), 0);  // the search has read the record
+
+  ASSERT_EQ(::ftruncate(saver, static_cast<off_t>(kept.size())), 0);
+  ASSERT_EQ(::write(saver, later.data(), later.size()), ssize_t(later.size()));
+  ::close(saver);
+  search.join();
+  ::close(reads);
+  EXPECT_FALSE(found) << found->PostalCode;
+  EXPECT_EQ(FindByName("late"), (AddressRecord{"late", "2", "", ""}));
+}
+
+// A system call of the save that fails, and what the user is told and the file then holds.
+struct SyncCase {
+  const char* what;
+  bool file_exists;
+  long call;
+  bool cut_by_size_limit;
+  std::string message;  // empty: the save succeeds
+  size_t added;         // bytes the file gains
+};
+
+TEST_F(FileFaults, SaveIsOnDiskBeforeItReturns) {
+  const std::string before = "\"a\",\"\",\"\",\"\"\r\n";
+  const std::string record = "\"long enough to pass the limit\",\"\",\"\",\"\"\r\n";
+  const std::vector<SyncCase> cases = {
+      {"a failed data sync is a failed save, rolled back", true, SYS_fdatasync, false,
+       "data.csv に書き込めません（入出力エラーが起きました）。", 0},
+      {"a failed sync of the folder of a new file is a failed save", false, SYS_fsync, false,
+       "data.csv に書き込めません（入出力エラーが起きました）。", 0},
+      {"the folder of a file that was there is left alone", true, SYS_fsync, false, "",
+       record.size()},
+      {"a failed rollback is reported with the failed write", true, SYS_ftruncate, true,
+       "data.csv に書き込めません（ファイルが大きすぎます）。"
+       "data.csv の書きかけの記録を取り消せません（入出力エラーが起きました）。",
+       8},
+      {"a failed close after the sync is no failed save", true, SYS_close, false, "",
+       record.size()},
+  };
+  for (const SyncCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove("data.csv");
+    if (c.file_exists) WriteFile(before);
+    const size_t size = c.file_exists ? before.size() : 0;
+    const int status = InChild([&] {
+      if (c.cut_by_size_limit) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit r{size + 8, size + 8};
+        setrlimit(RLIMIT_FSIZE, &r);
+      }
+      if (!FailSystemCall(c.call, EIO)) return false;
+      const std::string got = MessageOf([] {
+        AppendRecord({"long enough to pass the limit", "", "", ""});
+      });
+      return got == (c.message.empty() ? "(no failure)" : c.message);
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string file = ReadFile();
+    EXPECT_EQ(file.size(), size + c.added);
+    EXPECT_EQ(file.substr(0, size), before.substr(0, size));
+    EXPECT_EQ(file.substr(size), record.substr(0, c.added));
+  }
+}
+
+#endif
 
 TEST_F(FileFaults, WriteCutShortByTheFileSizeLimitIsRolledBack) {
   const std::string before = "\"a\",\"\",\"\",\"\"\r\n";

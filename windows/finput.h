@@ -11,10 +11,10 @@ class finput : public WindowToolkit::Window {
   void command1Click();
   void command2Click();
 
-  QLineEdit* Text1;
-  QLineEdit* Text2;
-  QLineEdit* Text3;
-  QPlainTextEdit* Text4;
-  QPushButton* Command1;
-  QPushButton* Command2;
+  WindowToolkit::TextBox* Text1;
+  WindowToolkit::TextBox* Text2;
+  WindowToolkit::TextBox* Text3;
+  WindowToolkit::MultiLineTextBox* Text4;
+  WindowToolkit::Button* Command1;
+  WindowToolkit::Button* Command2;
 };

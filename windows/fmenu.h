@@ -12,7 +12,7 @@ class fmenu : public WindowToolkit::Window {
   void command2Click();
   void command3Click();
 
-  QPushButton* Command1;
-  QPushButton* Command2;
-  QPushButton* Command3;
+  WindowToolkit::Button* Command1;
+  WindowToolkit::Button* Command2;
+  WindowToolkit::Button* Command3;
 };

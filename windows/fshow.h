@@ -11,11 +11,11 @@ class fshow : public WindowToolkit::Window {
   void command1Click();
   void command2Click();
 
-  QLabel* Label5;
-  QLabel* Label6;
-  QLabel* Label7;
-  QLabel* Label8;
-  QLineEdit* Text1;
-  QPushButton* Command1;
-  QPushButton* Command2;
+  WindowToolkit::Label* Label5;
+  WindowToolkit::Label* Label6;
+  WindowToolkit::Label* Label7;
+  WindowToolkit::Label* Label8;
+  WindowToolkit::TextBox* Text1;
+  WindowToolkit::Button* Command1;
+  WindowToolkit::Button* Command2;
 };

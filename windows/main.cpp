@@ -1,5 +1,3 @@
-#include <QApplication>
-
 #ifndef _WIN32
 #include <csignal>
 #endif
@@ -12,8 +10,5 @@ int main(int argc, char* argv[]) {
   // A write past the file-size limit is then reported by the address file, not fatal.
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
-  QApplication application(argc, argv);
-  WindowToolkit::setUpApplication();
-  WindowToolkit::show<fmenu>();
-  return QApplication::exec();
+  return WindowToolkit::run(argc, argv, [] { WindowToolkit::show<fmenu>(); });
 }

@@ -1,23 +1,13 @@
 #pragma once
 
-#include <QWidget>
-
+#include <exception>
 #include <functional>
 #include <string>
-#include <utility>
-#include <vector>
 
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-
-// What the windows need of Qt: frames and controls placed in twips, texts as UTF-8 with CR LF
-// line breaks, the message box, window life and the failure guard around every Click.
+// What the windows need of the platform's window toolkit: frames and controls placed in twips,
+// texts as UTF-8 with CR LF line breaks, the message box, window life and the failure guard
+// around every Click. One backend per platform defines the controls and the native window.
 namespace WindowToolkit {
-
-// Twips to Qt's device-independent pixels (15 twips a pixel at 100 %).
-int pixels(int twips);
 
 // A window's caption and client area, in twips from the screen's top-left corner.
 struct Frame {
@@ -31,18 +21,19 @@ struct Place {
   int left, top, width, height;
 };
 
-// The font of every window: a Japanese face at a size at which every caption fits.
-QFont windowFont();
+class Button;
+class TextBox;
+class MultiLineTextBox;
+class Label;
+class NativeWindow;
+class Window;
 
-// The icon of every window and of the program.
-QIcon programIcon();
+// Runs the program: start shows the first window, then events are delivered until the program
+// ends. Returns the exit status.
+int run(int argc, char* argv[], const std::function<void()>& start);
 
-// Prepares the application object: the program's name and icon, and no quitting behind the
-// windows' backs (the windows count themselves).
-void setUpApplication();
-
-// Shows text in the modal message box: OK only, no icon, "QIRO" in the title bar.
-void showMessage(QWidget* window, const std::string& text);
+// Shows text in the modal message box owned by window: OK only, no icon, "QIRO" in the title.
+void showMessage(Window* window, const std::string& text);
 
 // Ends the program's event loop with exit status 0, whatever windows are loaded.
 void endProgram();
@@ -50,7 +41,8 @@ void endProgram();
 // How many windows are loaded now.
 int loadedWindows();
 
-class Window;
+// The text the failure guard shows for the exception that left a handler.
+std::string failureMessage(std::exception_ptr failure);
 
 namespace detail {
 template <class W>
@@ -62,8 +54,11 @@ void adopt(Window*& slot, Window* window);
 }  // namespace detail
 
 // A top-level window of the program; each kind exists at most once (see load()).
-class Window : public QWidget {
+class Window {
  public:
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
   // Shows the window modeless; one already up is brought to the front as it is.
   void showModeless();
 
@@ -71,46 +66,49 @@ class Window : public QWidget {
   // ends when no window is left loaded.
   void unload();
 
-  ~Window() override;
+  virtual ~Window();
+
+  // The backend's side of the window; for the backend and its tests.
+  NativeWindow* native() const { return nativeWindow; }
 
  protected:
   explicit Window(const Frame& frame);
 
-  QPushButton* addButton(const char* name, const char* caption, Place place, int tabIndex);
+  Button* addButton(const char* name, const char* caption, Place place, int tabIndex);
   // maxLength counts characters; 0 means no limit.
-  QLineEdit* addTextBox(const char* name, const char* accessibleName, Place place, int tabIndex,
-                        int maxLength = 0);
+  TextBox* addTextBox(const char* name, const char* accessibleName, Place place, int tabIndex,
+                      int maxLength = 0);
   // Enter starts a new line; no scroll bars.
-  QPlainTextEdit* addMultiLineTextBox(const char* name, const char* accessibleName, Place place,
-                                      int tabIndex);
+  MultiLineTextBox* addMultiLineTextBox(const char* name, const char* accessibleName, Place place,
+                                        int tabIndex);
   // accessibleName is for labels that show a value; a caption label is read by its text.
-  QLabel* addLabel(const char* name, const char* caption, Place place,
-                   const char* accessibleName = nullptr);
+  Label* addLabel(const char* name, const char* caption, Place place,
+                  const char* accessibleName = nullptr);
 
   // Runs handler on every Click of button, inside the failure guard.
   template <class W>
-  void onClick(QPushButton* button, void (W::*handler)()) {
+  void onClick(Button* button, void (W::*handler)()) {
     connectClick(button, [this, handler] { (static_cast<W*>(this)->*handler)(); });
   }
 
   // Texts as UTF-8; a multi-line box's line breaks are CR LF.
-  static std::string text(const QLineEdit* box);
-  static std::string text(const QPlainTextEdit* box);
-  static void setText(QLineEdit* box, const std::string& text);
-  static void setText(QPlainTextEdit* box, const std::string& text);
-  static void setCaption(QLabel* label, const std::string& caption);
-
-  void closeEvent(QCloseEvent* event) override;
+  static std::string text(const TextBox* box);
+  static std::string text(const MultiLineTextBox* box);
+  static void setText(TextBox* box, const std::string& text);
+  static void setText(MultiLineTextBox* box, const std::string& text);
+  static void setCaption(Label* label, const std::string& caption);
 
  private:
   friend void detail::adopt(Window*&, Window*);
+  friend class NativeWindow;
 
-  void connectClick(QPushButton* button, std::function<void()> handler);
-  void addToTabOrder(QWidget* control, int tabIndex);
-  void finishLoading(Window*& slot);
+  // The backend's part of loading, unloading and destroying.
+  void finishLoading();
+  void hideAndDestroyLater();
+  void destroyNative();
+  void connectClick(Button* button, std::function<void()> handler);
 
-  bool taskbarEntry;
-  std::vector<std::pair<int, QWidget*>> tabOrder;
+  NativeWindow* nativeWindow = nullptr;
   Window** slot = nullptr;
 };
 

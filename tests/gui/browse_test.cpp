@@ -62,8 +62,8 @@ class BrowseTest : public GuiTest {
 };
 
 TEST_F(BrowseTest, HasItsFrameAndControlsInPixels) {
-  EXPECT_EQ(window->windowTitle(), "閲覧");
-  EXPECT_EQ(window->geometry(), QRect(207, 243, 355, 288));
+  EXPECT_EQ(WindowToolkit::widget(window)->windowTitle(), "閲覧");
+  EXPECT_EQ(WindowToolkit::widget(window)->geometry(), QRect(207, 243, 355, 288));
   expectControls(window, {{"Label1", QStringLiteral("名前"), QRect(40, 8, 33, 17)},
                           {"Label5", {}, QRect(88, 8, 257, 25)},
                           {"Label2", QStringLiteral("郵便番号"), QRect(8, 40, 65, 17)},
@@ -81,7 +81,7 @@ TEST_F(BrowseTest, HasItsFrameAndControlsInPixels) {
 TEST_F(BrowseTest, OpensEmptyWithTheFocusInTheKeyAndTabsToTheButtons) {
   expectShown({}, {}, {}, {});
   EXPECT_TRUE(key->text().isEmpty());
-  QApplication::setActiveWindow(window);
+  QApplication::setActiveWindow(WindowToolkit::widget(window));
   QCoreApplication::processEvents();
   ASSERT_EQ(QApplication::focusWidget(), key);
   for (QWidget* next : std::initializer_list<QWidget*>{search, close, key}) {
@@ -164,7 +164,7 @@ TEST_F(BrowseTest, SearchingLeavesTheFocusWhereItWas) {
   close->setFocus();
   EXPECT_FALSE(dismissingMessage([&] { search->click(); }));
   EXPECT_EQ(values[0]->text(), "山田");
-  EXPECT_EQ(window->focusWidget(), close);
+  EXPECT_EQ(WindowToolkit::widget(window)->focusWidget(), close);
 }
 
 TEST_F(BrowseTest, TheBoxAndEachValueAreNamedByTheirRowAndValuesStayReadable) {
@@ -194,7 +194,7 @@ TEST_F(BrowseTest, CloseAndTheCloseBoxUnloadAndTheNextOpeningIsEmpty) {
     type(key, QStringLiteral("鈴"));
     WindowToolkit::show<fmenu>();  // keeps the program up
     if (closeBox) {
-      window->close();
+      WindowToolkit::widget(window)->close();
     } else {
       QTest::mouseClick(close, Qt::LeftButton);
     }

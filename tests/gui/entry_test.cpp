@@ -60,8 +60,8 @@ class EntryTest : public GuiTest {
 };
 
 TEST_F(EntryTest, HasItsFrameAndControlsInPixels) {
-  EXPECT_EQ(window->windowTitle(), "入力");
-  EXPECT_EQ(window->geometry(), QRect(207, 244, 355, 288));
+  EXPECT_EQ(WindowToolkit::widget(window)->windowTitle(), "入力");
+  EXPECT_EQ(WindowToolkit::widget(window)->geometry(), QRect(207, 244, 355, 288));
   expectControls(window, {{"Label1", QStringLiteral("名前"), QRect(40, 8, 33, 17)},
                           {"Text1", {}, QRect(96, 8, 209, 24)},
                           {"Label2", QStringLiteral("郵便番号"), QRect(8, 40, 65, 17)},
@@ -76,7 +76,7 @@ TEST_F(EntryTest, HasItsFrameAndControlsInPixels) {
 
 TEST_F(EntryTest, OpensEmptyWithTheFocusInTheNameAndTabsInRowOrder) {
   expectBoxes({}, {}, {}, {});
-  QApplication::setActiveWindow(window);
+  QApplication::setActiveWindow(WindowToolkit::widget(window));
   QCoreApplication::processEvents();
   ASSERT_EQ(QApplication::focusWidget(), text1);
   for (QWidget* next : std::initializer_list<QWidget*>{text2, text3, text4, save, close, text1}) {
@@ -106,7 +106,7 @@ TEST_F(EntryTest, SaveAppendsTheFourTextsAsTypedAndEmptiesTheBoxes) {
   EXPECT_EQ(ReadFile(), "\"" + kYamada + "\",\"100-0001\",\"03-1234-5678\",\"" + kTokyo + "\r\n" +
                             kChiyoda + "\"\r\n");
   expectBoxes({}, {}, {}, {});
-  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(WindowToolkit::widget(window)->isVisible());
 }
 
 TEST_F(EntryTest, SaveWritesWhatIsTypedExactly) {
@@ -222,9 +222,9 @@ TEST_F(EntryTest, SavingLeavesTheFocusWhereItWas) {
   fill(QStringLiteral("山田"), {}, {}, {});
   text3->setFocus();
   EXPECT_FALSE(dismissingMessage([&] { save->click(); }));
-  EXPECT_EQ(window->focusWidget(), text3);
+  EXPECT_EQ(WindowToolkit::widget(window)->focusWidget(), text3);
   EXPECT_TRUE(dismissingMessage([&] { save->click(); })) << "the name is empty now";
-  EXPECT_EQ(window->focusWidget(), text3);
+  EXPECT_EQ(WindowToolkit::widget(window)->focusWidget(), text3);
 }
 
 TEST_F(EntryTest, CloseAndTheCloseBoxUnloadAndTheNextOpeningIsEmpty) {
@@ -233,7 +233,7 @@ TEST_F(EntryTest, CloseAndTheCloseBoxUnloadAndTheNextOpeningIsEmpty) {
     fill(QStringLiteral("山田"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"));
     WindowToolkit::show<fmenu>();  // keeps the program up
     if (closeBox) {
-      window->close();
+      WindowToolkit::widget(window)->close();
     } else {
       QTest::mouseClick(close, Qt::LeftButton);
     }

@@ -16,8 +16,8 @@
 #include "finput.h"
 #include "fmenu.h"
 #include "fshow.h"
+#include "qt_toolkit.h"
 #include "test_dir.h"
-#include "window_toolkit.h"
 
 // What a message box showed before the test dismissed it.
 struct Message {
@@ -110,10 +110,15 @@ class GuiTest : public InTempDir {
     EXPECT_NE(found, nullptr) << name;
     return found;
   }
+  template <class T = QWidget>
+  static T* control(const WindowToolkit::Window* window, const char* name) {
+    return control<T>(WindowToolkit::widget(window), name);
+  }
 
   // Every control of the table is there at its place with its caption; labels are
   // transparent, and no button is a default button.
-  static void expectControls(QWidget* window, std::initializer_list<ControlRow> rows) {
+  static void expectControls(const WindowToolkit::Window* window,
+                             std::initializer_list<ControlRow> rows) {
     for (const ControlRow& row : rows) {
       SCOPED_TRACE(row.name);
       QWidget* found = control(window, row.name);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 
-#include "window_toolkit.h"
+#include "qt_toolkit.h"
 
 int main(int argc, char* argv[]) {
   // Listing the tests needs an application too, and no display is needed for either.

@@ -38,24 +38,24 @@ class MenuTest : public GuiTest {
 };
 
 TEST_F(MenuTest, StartsAloneWithTheFirstButtonFocusedAndNoFileTouched) {
-  EXPECT_TRUE(menu->isVisible());
+  EXPECT_TRUE(WindowToolkit::widget(menu)->isVisible());
   EXPECT_EQ(WindowToolkit::loaded<finput>(), nullptr);
   EXPECT_EQ(WindowToolkit::loaded<fshow>(), nullptr);
   EXPECT_EQ(WindowToolkit::loadedWindows(), 1);
-  EXPECT_EQ(menu->focusWidget(), button("Command1"));
+  EXPECT_EQ(WindowToolkit::widget(menu)->focusWidget(), button("Command1"));
   EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::current_path()));
 }
 
 TEST_F(MenuTest, HasItsFrameAndButtonsInPixels) {
-  EXPECT_EQ(menu->windowTitle(), "QIRO");
-  EXPECT_EQ(menu->geometry(), QRect(401, 296, 108, 142));
+  EXPECT_EQ(WindowToolkit::widget(menu)->windowTitle(), "QIRO");
+  EXPECT_EQ(WindowToolkit::widget(menu)->geometry(), QRect(401, 296, 108, 142));
   expectControls(menu, {{"Command1", QStringLiteral("入力"), QRect(0, 0, 109, 47)},
                         {"Command2", QStringLiteral("閲覧"), QRect(0, 48, 109, 47)},
                         {"Command3", QStringLiteral("終了"), QRect(0, 96, 109, 47)}});
 }
 
 TEST_F(MenuTest, TabVisitsTheButtonsInOrder) {
-  QApplication::setActiveWindow(menu);
+  QApplication::setActiveWindow(WindowToolkit::widget(menu));
   QCoreApplication::processEvents();
   ASSERT_EQ(QApplication::focusWidget(), button("Command1"));
   for (const char* next : {"Command2", "Command3", "Command1"}) {
@@ -72,10 +72,11 @@ TEST_F(MenuTest, EnterTwiceLeavesOneEntryWindowHoldingWhatWasTyped) {
   type(name, QStringLiteral("山田"));
   QTest::mouseClick(button("Command1"), Qt::LeftButton);
   EXPECT_EQ(WindowToolkit::loaded<finput>(), first);
-  EXPECT_TRUE(first->isVisible());
+  EXPECT_TRUE(WindowToolkit::widget(first)->isVisible());
   EXPECT_EQ(name->text(), "山田");
   EXPECT_EQ(WindowToolkit::loadedWindows(), 2);
-  EXPECT_NE(first->parentWidget(), menu) << "the entry window lives on its own";
+  EXPECT_NE(WindowToolkit::widget(first)->parentWidget(), WindowToolkit::widget(menu))
+      << "the entry window lives on its own";
 }
 
 TEST_F(MenuTest, EntryAndBrowseWindowsAreUpBesideTheMenu) {
@@ -83,9 +84,9 @@ TEST_F(MenuTest, EntryAndBrowseWindowsAreUpBesideTheMenu) {
   QTest::mouseClick(button("Command2"), Qt::LeftButton);
   ASSERT_NE(WindowToolkit::loaded<finput>(), nullptr);
   ASSERT_NE(WindowToolkit::loaded<fshow>(), nullptr);
-  EXPECT_TRUE(WindowToolkit::loaded<finput>()->isVisible());
-  EXPECT_TRUE(WindowToolkit::loaded<fshow>()->isVisible());
-  EXPECT_TRUE(menu->isVisible());
+  EXPECT_TRUE(WindowToolkit::widget(WindowToolkit::loaded<finput>())->isVisible());
+  EXPECT_TRUE(WindowToolkit::widget(WindowToolkit::loaded<fshow>())->isVisible());
+  EXPECT_TRUE(WindowToolkit::widget(menu)->isVisible());
   EXPECT_EQ(WindowToolkit::loadedWindows(), 3);
 }
 
@@ -95,7 +96,8 @@ TEST_F(MenuTest, QuitUnloadsTheThreeWindowsInOrderAndEndsWithStatusZero) {
   const int status = runProgram([&] {
     QTest::mouseClick(button("Command2"), Qt::LeftButton);
     QTest::mouseClick(button("Command1"), Qt::LeftButton);
-    windows = {WindowToolkit::loaded<finput>(), WindowToolkit::loaded<fshow>(), menu};
+    windows = {WindowToolkit::widget(WindowToolkit::loaded<finput>()),
+               WindowToolkit::widget(WindowToolkit::loaded<fshow>()), WindowToolkit::widget(menu)};
     type(control(WindowToolkit::loaded<finput>(), "Text1"), QStringLiteral("山田"));
     for (QObject* window : windows) log.watch(static_cast<QWidget*>(window));
     QTest::mouseClick(button("Command3"), Qt::LeftButton);
@@ -115,12 +117,12 @@ TEST_F(MenuTest, QuitWithOnlyTheMenuUpEndsWithStatusZero) {
 }
 
 TEST_F(MenuTest, ClosingTheMenuKeepsTheOtherWindowsUpUntilTheLastCloses) {
-  QPointer<fshow> browse;
+  QPointer<QWidget> browse;
   EXPECT_EQ(runProgram([&] {
               QTest::mouseClick(button("Command1"), Qt::LeftButton);
               QTest::mouseClick(button("Command2"), Qt::LeftButton);
-              browse = WindowToolkit::loaded<fshow>();
-              menu->close();
+              browse = WindowToolkit::widget(WindowToolkit::loaded<fshow>());
+              WindowToolkit::widget(menu)->close();
             }),
             kStillRunning);
   EXPECT_EQ(WindowToolkit::loaded<fmenu>(), nullptr);
@@ -130,19 +132,20 @@ TEST_F(MenuTest, ClosingTheMenuKeepsTheOtherWindowsUpUntilTheLastCloses) {
   type(control(browse, "Text1"), QStringLiteral("a"));
   QTest::mouseClick(control<QPushButton>(browse, "Command1"), Qt::LeftButton);
   EXPECT_EQ(control<QLabel>(browse, "Label6")->text(), "1") << "searching still works";
-  EXPECT_EQ(runProgram([] { WindowToolkit::loaded<finput>()->close(); }), kStillRunning);
+  EXPECT_EQ(runProgram([] { WindowToolkit::widget(WindowToolkit::loaded<finput>())->close(); }),
+            kStillRunning);
   EXPECT_TRUE(browse->isVisible());
   EXPECT_EQ(runProgram([&] { browse->close(); }), 0);
   EXPECT_EQ(WindowToolkit::loadedWindows(), 0);
 }
 
 TEST_F(MenuTest, ClosingTheMenuAloneEndsTheProgram) {
-  EXPECT_EQ(runProgram([&] { menu->close(); }), 0);
+  EXPECT_EQ(runProgram([&] { WindowToolkit::widget(menu)->close(); }), 0);
 }
 
 TEST_F(MenuTest, AnUnloadedWindowIsLoadedAfreshNextTime) {
   QTest::mouseClick(button("Command1"), Qt::LeftButton);
-  QPointer<finput> first = WindowToolkit::loaded<finput>();
+  QPointer<QWidget> first = WindowToolkit::widget(WindowToolkit::loaded<finput>());
   first->close();
   EXPECT_EQ(WindowToolkit::loaded<finput>(), nullptr);
   EXPECT_FALSE(first->isVisible());
@@ -150,15 +153,16 @@ TEST_F(MenuTest, AnUnloadedWindowIsLoadedAfreshNextTime) {
   EXPECT_TRUE(first.isNull());
   QTest::mouseClick(button("Command1"), Qt::LeftButton);
   ASSERT_NE(WindowToolkit::loaded<finput>(), nullptr);
-  EXPECT_TRUE(WindowToolkit::loaded<finput>()->isVisible());
+  EXPECT_TRUE(WindowToolkit::widget(WindowToolkit::loaded<finput>())->isVisible());
 }
 
 // Frames of all three windows: fixed single border, close box, no minimise or maximise box.
 TEST_F(MenuTest, EveryWindowHasAFixedFrameWithOnlyACloseBoxAndTheIcon) {
   QTest::mouseClick(button("Command1"), Qt::LeftButton);
   QTest::mouseClick(button("Command2"), Qt::LeftButton);
-  for (QWidget* window : std::vector<QWidget*>{menu, WindowToolkit::loaded<finput>(),
-                                               WindowToolkit::loaded<fshow>()}) {
+  for (QWidget* window : std::vector<QWidget*>{
+           WindowToolkit::widget(menu), WindowToolkit::widget(WindowToolkit::loaded<finput>()),
+           WindowToolkit::widget(WindowToolkit::loaded<fshow>())}) {
     SCOPED_TRACE(window->metaObject()->className());
     const Qt::WindowFlags flags = window->windowFlags();
     EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Window);
@@ -183,8 +187,9 @@ TEST_F(MenuTest, EveryWindowHasAFixedFrameWithOnlyACloseBoxAndTheIcon) {
 TEST_F(MenuTest, EveryCaptionFitsItsControl) {
   QTest::mouseClick(button("Command1"), Qt::LeftButton);
   QTest::mouseClick(button("Command2"), Qt::LeftButton);
-  for (QWidget* window : std::vector<QWidget*>{menu, WindowToolkit::loaded<finput>(),
-                                               WindowToolkit::loaded<fshow>()}) {
+  for (QWidget* window : std::vector<QWidget*>{
+           WindowToolkit::widget(menu), WindowToolkit::widget(WindowToolkit::loaded<finput>()),
+           WindowToolkit::widget(WindowToolkit::loaded<fshow>())}) {
     const QFontMetrics metrics(window->font());
     for (QLabel* label : window->findChildren<QLabel*>()) {
       if (label->text().isEmpty()) continue;

@@ -28,9 +28,9 @@ class Probe : public WindowToolkit::Window {
   using Window::text;
 
   std::function<void()> action = [] {};
-  QPushButton* button;
-  QPlainTextEdit* box;
-  QLabel* label;
+  WindowToolkit::Button* button;
+  WindowToolkit::MultiLineTextBox* box;
+  WindowToolkit::Label* label;
 
  private:
   void click() { action(); }
@@ -91,7 +91,7 @@ TEST_F(ToolkitTest, AFailureLeavingAHandlerIsShownAndTheProgramGoesOn) {
       EXPECT_TRUE(message->text.contains(c.contains)) << message->text.toStdString();
     }
     EXPECT_EQ(WindowToolkit::loaded<Probe>(), probe);
-    EXPECT_TRUE(probe->isVisible());
+    EXPECT_TRUE(WindowToolkit::widget(probe)->isVisible());
     EXPECT_EQ(probe->text(probe->box), "typed");
   }
   EXPECT_EQ(runProgram([] {}), kStillRunning);

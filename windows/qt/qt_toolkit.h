@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QFont>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QWidget>
+
+#include "window_toolkit.h"
+
+// The Qt backend's controls and what its tests reach through the toolkit-neutral header.
+namespace WindowToolkit {
+
+class Button : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+};
+
+class TextBox : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+};
+
+class MultiLineTextBox : public QPlainTextEdit {
+ public:
+  using QPlainTextEdit::QPlainTextEdit;
+};
+
+class Label : public QLabel {
+ public:
+  using QLabel::QLabel;
+};
+
+// Twips to Qt's device-independent pixels (15 twips a pixel at 100 %).
+int pixels(int twips);
+
+// The font of every window: a Japanese face at a size at which every caption fits.
+QFont windowFont();
+
+// The icon of every window and of the program.
+QIcon programIcon();
+
+// Prepares the application object: the program's name and icon, and no quitting behind the
+// windows' backs (the windows count themselves).
+void setUpApplication();
+
+// The top-level widget that shows window.
+QWidget* widget(const Window* window);
+
+}  // namespace WindowToolkit
