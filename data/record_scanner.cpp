@@ -67,8 +67,21 @@ scan::NameStart NameStartOf(std::string_view key) {
   const std::string firsts = cp932::FirstBytesOfEqual(key);
   start.first_count = std::min(firsts.size(), std::size(start.first));
   std::copy_n(firsts.begin(), start.first_count, start.first);
-  // With one form, the second byte is the key's own, or the closing quote of a 1-byte name.
-  if (firsts.size() == 1) start.second = key.size() == 1 ? '"' : static_cast<unsigned char>(key[1]);
+  if (firsts.size() != 1) return start;
+  // A 1-byte name is followed by its closing quote.
+  if (key.size() == 1) {
+    start.second = '"';
+    return start;
+  }
+  // The second byte is the key's own in every equal name when it has no other form: as a
+  // character of its own, or as the trail of a first byte that leads only one form.
+  const auto k0 = static_cast<unsigned char>(key[0]);
+  const bool alternate_lead =
+      std::find(cp932::kAlternateLeads.begin(), cp932::kAlternateLeads.end(), k0) !=
+      cp932::kAlternateLeads.end();
+  if (!alternate_lead && cp932::FirstBytesOfEqual(key.substr(1)).size() == 1) {
+    start.second = static_cast<unsigned char>(key[1]);
+  }
   return start;
 }
 

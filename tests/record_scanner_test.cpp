@@ -51,6 +51,8 @@ TEST_F(Scanner, EveryTierFindsTheSameRecord) {
       {"the empty name", run + Record("", "e") + run, "", "e"},
       {"another form of the first character", run + Record("\xfa\x5c", "ibm") + run, "\xed\x40",
        "ibm"},
+      {"another form of the second character", run + Record("a\xfa\x5c", "ibm") + run, "a\xed\x40",
+       "ibm"},
       {"a key holding a quote", run + Record("k", "1"), "k\"", std::nullopt},
   };
   for (const ScanCase& c : cases) {
