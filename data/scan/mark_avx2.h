@@ -8,6 +8,8 @@
 namespace scan {
 namespace {
 
+// kOneForm: the name has one first byte, and a second byte the marks check too.
+template <bool kOneForm>
 class MarkAvx2 {
  public:
   explicit MarkAvx2(const NameStart& name) : count_(name.first_count), second_(name.second) {
@@ -27,11 +29,15 @@ class MarkAvx2 {
           _mm256_and_si256(_mm256_and_si256(quote, Is(p - 3, '"')),
                            _mm256_and_si256(Is(p - 2, '\r'), Is(p - 1, '\n')));
       const __m256i next = Load(p + 1);
-      __m256i first = _mm256_setzero_si256();
-      for (std::size_t i = 0; i < count_; ++i)
-        first = _mm256_or_si256(first, _mm256_cmpeq_epi8(next, first_[i]));
-      __m256i starts = _mm256_and_si256(quote, first);
-      if (second_ >= 0) starts = _mm256_and_si256(starts, Is(p + 2, static_cast<char>(second_)));
+      __m256i starts = _mm256_cmpeq_epi8(next, first_[0]);
+      if constexpr (kOneForm) {
+        starts = _mm256_and_si256(starts, Is(p + 2, static_cast<char>(second_)));
+      } else {
+        for (std::size_t i = 1; i < count_; ++i)
+          starts = _mm256_or_si256(starts, _mm256_cmpeq_epi8(next, first_[i]));
+        if (second_ >= 0) starts = _mm256_and_si256(starts, Is(p + 2, static_cast<char>(second_)));
+      }
+      starts = _mm256_and_si256(quote, starts);
       m.quotes |= Bits(quote, part);
       m.after_comma |= Bits(after_comma, part);
       m.after_line_end |= Bits(after_line_end, part);

@@ -8,6 +8,8 @@
 namespace scan {
 namespace {
 
+// kOneForm: the name has one first byte, and a second byte the marks check too.
+template <bool kOneForm>
 class MarkAvx512 {
  public:
   explicit MarkAvx512(const NameStart& name) : count_(name.first_count), second_(name.second) {
@@ -19,10 +21,14 @@ class MarkAvx512 {
     _mm_prefetch(p + kPrefetch, _MM_HINT_T0);
     const __mmask64 quote = Is(p, '"');
     const __m512i next = _mm512_loadu_si512(p + 1);
-    __mmask64 first = 0;
-    for (std::size_t i = 0; i < count_; ++i) first |= _mm512_cmpeq_epi8_mask(next, first_[i]);
-    __mmask64 starts = quote & first;
-    if (second_ >= 0) starts &= Is(p + 2, static_cast<char>(second_));
+    __mmask64 starts = quote & _mm512_cmpeq_epi8_mask(next, first_[0]);
+    if constexpr (kOneForm) {
+      starts &= Is(p + 2, static_cast<char>(second_));
+    } else {
+      for (std::size_t i = 1; i < count_; ++i)
+        starts |= quote & _mm512_cmpeq_epi8_mask(next, first_[i]);
+      if (second_ >= 0) starts &= Is(p + 2, static_cast<char>(second_));
+    }
     const __mmask64 two_after_quote = quote & Is(p - 2, '"');
     return {quote, two_after_quote & Is(p - 1, ','),
             quote & Is(p - 3, '"') & Is(p - 2, '\r') & Is(p - 1, '\n'), starts};

@@ -8,6 +8,8 @@
 namespace scan {
 namespace {
 
+// kOneForm: the name has one first byte, and a second byte the marks check too.
+template <bool kOneForm>
 class MarkSse2 {
  public:
   explicit MarkSse2(const NameStart& name) : count_(name.first_count), second_(name.second) {
@@ -26,11 +28,15 @@ class MarkSse2 {
       const __m128i after_line_end = _mm_and_si128(_mm_and_si128(quote, Is(p - 3, '"')),
                                                    _mm_and_si128(Is(p - 2, '\r'), Is(p - 1, '\n')));
       const __m128i next = Load(p + 1);
-      __m128i first = _mm_setzero_si128();
-      for (std::size_t i = 0; i < count_; ++i)
-        first = _mm_or_si128(first, _mm_cmpeq_epi8(next, first_[i]));
-      __m128i starts = _mm_and_si128(quote, first);
-      if (second_ >= 0) starts = _mm_and_si128(starts, Is(p + 2, static_cast<char>(second_)));
+      __m128i starts = _mm_cmpeq_epi8(next, first_[0]);
+      if constexpr (kOneForm) {
+        starts = _mm_and_si128(starts, Is(p + 2, static_cast<char>(second_)));
+      } else {
+        for (std::size_t i = 1; i < count_; ++i)
+          starts = _mm_or_si128(starts, _mm_cmpeq_epi8(next, first_[i]));
+        if (second_ >= 0) starts = _mm_and_si128(starts, Is(p + 2, static_cast<char>(second_)));
+      }
+      starts = _mm_and_si128(quote, starts);
       m.quotes |= Bits(quote, part);
       m.after_comma |= Bits(after_comma, part);
       m.after_line_end |= Bits(after_line_end, part);

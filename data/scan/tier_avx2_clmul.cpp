@@ -6,7 +6,7 @@ namespace scan {
 
 std::size_t WalkAvx2Clmul(const char* bytes, std::size_t blocks, const NameStart& name,
                           WalkState* state) {
-  return Walk<MarkAvx2, CountByClmul>(bytes, blocks, name, state);
+  return WalkFor<MarkAvx2, CountByClmul>(bytes, blocks, name, state);
 }
 
 }  // namespace scan

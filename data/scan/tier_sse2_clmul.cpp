@@ -6,7 +6,7 @@ namespace scan {
 
 std::size_t WalkSse2Clmul(const char* bytes, std::size_t blocks, const NameStart& name,
                           WalkState* state) {
-  return Walk<MarkSse2, CountByClmul>(bytes, blocks, name, state);
+  return WalkFor<MarkSse2, CountByClmul>(bytes, blocks, name, state);
 }
 
 }  // namespace scan

@@ -6,7 +6,7 @@ namespace scan {
 
 std::size_t WalkSse2Shifts(const char* bytes, std::size_t blocks, const NameStart& name,
                            WalkState* state) {
-  return Walk<MarkSse2, CountByShifts>(bytes, blocks, name, state);
+  return WalkFor<MarkSse2, CountByShifts>(bytes, blocks, name, state);
 }
 
 }  // namespace scan

@@ -32,13 +32,15 @@ std::size_t Walk(const char* bytes, std::size_t blocks, const NameStart& name, W
   Count count(state->phase);
   std::size_t last_block = SIZE_MAX;
   std::uint64_t last_openers = 0;
+  std::uint64_t first_quotes = state->first_quotes;
+  std::uint64_t first_start = state->first_start;
   std::size_t b = 0;
   for (; b < blocks; ++b) {
     Marks m = mark(bytes + b * kBlock);
-    if (b == 0) {
-      m.quotes &= state->first_quotes;
-      m.after_line_end |= state->first_start;
-    }
+    m.quotes &= first_quotes;
+    m.after_line_end |= first_start;
+    first_quotes = ~std::uint64_t{0};
+    first_start = 0;
     const Roles r = count.Next(m.quotes);
     const std::uint64_t bad =
         (r.record_openers & ~m.after_line_end) | (r.field_openers & ~m.after_comma);
@@ -57,6 +59,17 @@ std::size_t Walk(const char* bytes, std::size_t blocks, const NameStart& name, W
   state->last_block = last_block;
   state->last_openers = last_openers;
   return b;
+}
+
+// Walk with a Mark<true> for a name of one form, whose first two bytes are known, the common
+// case, and with a Mark<false> for any other.
+template <template <bool> class Mark, class Count>
+std::size_t WalkFor(const char* bytes, std::size_t blocks, const NameStart& name,
+                    WalkState* state) {
+  if (name.first_count == 1 && name.second >= 0) {
+    return Walk<Mark<true>, Count>(bytes, blocks, name, state);
+  }
+  return Walk<Mark<false>, Count>(bytes, blocks, name, state);
 }
 
 }  // namespace
