@@ -53,6 +53,7 @@ TEST_F(Scanner, EveryTierFindsTheSameRecord) {
        "ibm"},
       {"another form of the second character", run + Record("a\xfa\x5c", "ibm") + run, "a\xed\x40",
        "ibm"},
+      {"a key that spells the separators", run + Record("", "x"), "\",\"", std::nullopt},
       {"a key holding a quote", run + Record("k", "1"), "k\"", std::nullopt},
   };
   for (const ScanCase& c : cases) {

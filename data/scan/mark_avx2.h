@@ -29,11 +29,13 @@ class MarkAvx2 {
           _mm256_and_si256(_mm256_and_si256(quote, Is(p - 3, '"')),
                            _mm256_and_si256(Is(p - 2, '\r'), Is(p - 1, '\n')));
       const __m256i next = Load(p + 1);
-      __m256i starts = _mm256_cmpeq_epi8(next, first_[0]);
+      __m256i starts;
       if constexpr (kOneForm) {
-        starts = _mm256_and_si256(starts, Is(p + 2, static_cast<char>(second_)));
+        starts = _mm256_and_si256(_mm256_cmpeq_epi8(next, first_[0]),
+                                  Is(p + 2, static_cast<char>(second_)));
       } else {
-        for (std::size_t i = 1; i < count_; ++i)
+        starts = _mm256_setzero_si256();
+        for (std::size_t i = 0; i < count_; ++i)
           starts = _mm256_or_si256(starts, _mm256_cmpeq_epi8(next, first_[i]));
         if (second_ >= 0) starts = _mm256_and_si256(starts, Is(p + 2, static_cast<char>(second_)));
       }

@@ -21,11 +21,12 @@ class MarkAvx512 {
     _mm_prefetch(p + kPrefetch, _MM_HINT_T0);
     const __mmask64 quote = Is(p, '"');
     const __m512i next = _mm512_loadu_si512(p + 1);
-    __mmask64 starts = quote & _mm512_cmpeq_epi8_mask(next, first_[0]);
+    __mmask64 starts = 0;
     if constexpr (kOneForm) {
-      starts &= Is(p + 2, static_cast<char>(second_));
+      starts =
+          quote & _mm512_cmpeq_epi8_mask(next, first_[0]) & Is(p + 2, static_cast<char>(second_));
     } else {
-      for (std::size_t i = 1; i < count_; ++i)
+      for (std::size_t i = 0; i < count_; ++i)
         starts |= quote & _mm512_cmpeq_epi8_mask(next, first_[i]);
       if (second_ >= 0) starts &= Is(p + 2, static_cast<char>(second_));
     }

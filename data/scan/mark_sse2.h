@@ -28,11 +28,13 @@ class MarkSse2 {
       const __m128i after_line_end = _mm_and_si128(_mm_and_si128(quote, Is(p - 3, '"')),
                                                    _mm_and_si128(Is(p - 2, '\r'), Is(p - 1, '\n')));
       const __m128i next = Load(p + 1);
-      __m128i starts = _mm_cmpeq_epi8(next, first_[0]);
+      __m128i starts;
       if constexpr (kOneForm) {
-        starts = _mm_and_si128(starts, Is(p + 2, static_cast<char>(second_)));
+        starts =
+            _mm_and_si128(_mm_cmpeq_epi8(next, first_[0]), Is(p + 2, static_cast<char>(second_)));
       } else {
-        for (std::size_t i = 1; i < count_; ++i)
+        starts = _mm_setzero_si128();
+        for (std::size_t i = 0; i < count_; ++i)
           starts = _mm_or_si128(starts, _mm_cmpeq_epi8(next, first_[i]));
         if (second_ >= 0) starts = _mm_and_si128(starts, Is(p + 2, static_cast<char>(second_)));
       }

@@ -48,5 +48,6 @@ sc two-field-record '\x01\x1fa'$run'"a","1"\r\n'$run
 sc empty-lines '\x01\x10a'$run'\r\n\r\n'$run
 sc alternate-forms '\x02\x30\xed\x40'$run'"\xfa\x5c","k","",""\r\n'$run
 sc alternate-second-character '\x03\x30a\xed\x40'$run'"a\xfa\x5c","k","",""\r\n'$run
+sc key-of-separators '\x83\x00",""\r\n'
 sc empty-key '\x00\x20'$run'"","e","",""\r\n'$run
 sc edge '\x81\x00a'$run$run
