@@ -57,6 +57,10 @@ std::size_t HighestBit(std::uint64_t x) {
 scan::NameStart NameStartOf(std::string_view key) {
   scan::NameStart start{};
   start.second = -1;
+  start.key = key.data();
+  start.key_size = key.size();
+  start.alternate_leads = cp932::kAlternateLeads.data();
+  start.alternate_count = cp932::kAlternateLeads.size();
   // A field ends at its first quote, so a key holding one is never a stored name.
   if (key.find('"') != std::string_view::npos) return start;
   if (key.empty()) {

@@ -11,11 +11,17 @@ namespace scan {
 inline constexpr std::size_t kBlock = 64;
 
 // What a wanted name may start with: the byte after its opening quote is one of first[], and
-// the byte after that is second unless second is negative.
+// the byte after that is second unless second is negative. And the name itself, so that a walk
+// stops only at names that may equal it: its bytes as stored, and the bytes that lead
+// characters of several forms.
 struct NameStart {
   unsigned char first[8];
   std::size_t first_count;
   int second;
+  const char* key;
+  std::size_t key_size;
+  const unsigned char* alternate_leads;
+  std::size_t alternate_count;
 };
 
 // What a walk carries from one call to the next, and what it found where it stopped. Bit i of
