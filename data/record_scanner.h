@@ -17,7 +17,7 @@ using scan::Tier;
 // The size of the one buffer a search reads the file through.
 inline constexpr std::size_t kBufferSize = 256 * 1024;
 
-// The tiers this processor can run, kBytes first, and the fastest of them.
+// The tiers this processor can run, kBytes first, and the one a search uses: the fastest.
 std::vector<Tier> SupportedTiers();
 Tier BestTier();
 const char* TierName(Tier tier);
