@@ -14,6 +14,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -148,6 +149,9 @@ void FindByName(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * book.bytes));
   state.counters["file"] = Bytes(static_cast<double>(book.bytes));
   state.counters["largest_rec"] = Bytes(static_cast<double>(book.largest_record));
+  // What the search must hand back: the found record's texts in UTF-8.
+  state.counters["found"] = Bytes(static_cast<double>(
+      first->Name.size() + first->PostalCode.size() + first->Phone.size() + first->Address.size()));
   state.counters["heap_peak"] = Bytes(static_cast<double>(heap_peak));
   if (can_reset && resident >= 0 && resident_peak >= 0) {
     state.counters["rss_peak"] = Bytes(resident_peak - resident);
@@ -204,8 +208,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
       }
       const auto peak = run.counters.find("heap_peak");
       const auto largest = run.counters.find("largest_rec");
-      if (peak != run.counters.end() && largest != run.counters.end()) {
-        memory_[name] = {peak->second.value, largest->second.value};
+      const auto found = run.counters.find("found");
+      if (peak != run.counters.end() && largest != run.counters.end() &&
+          found != run.counters.end()) {
+        memory_[name] = {peak->second.value, largest->second.value, found->second.value};
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -224,12 +230,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
                    small ? "us" : "ms", t / Median(floor), floor.c_str());
     }
     if (!memory_.empty()) {
-      std::fprintf(out, "\nPeak heap growth of one search, beyond the largest record:\n");
+      std::fprintf(out,
+                   "\nPeak heap growth of one search, beyond the largest record as stored and "
+                   "beyond the record found, in UTF-8:\n");
     }
     for (const auto& [name, memory] : memory_) {
-      const auto [peak, largest] = memory;
-      std::fprintf(out, "  %-30s %10.1f KiB  = %.1f KiB + %.1f KiB\n", name.c_str(), peak / 1024,
-                   largest / 1024, (peak - largest) / 1024);
+      const auto [peak, largest, found] = memory;
+      std::fprintf(out, "  %-30s %10.1f KiB  = %.1f KiB + %.1f KiB  = %.1f KiB found + %.1f KiB\n",
+                   name.c_str(), peak / 1024, largest / 1024, (peak - largest) / 1024, found / 1024,
+                   (peak - found) / 1024);
     }
     std::fflush(out);
   }
@@ -253,7 +262,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, std::vector<double>> times_;  // seconds per iteration, each run
   std::map<std::string, double> medians_;
   std::map<std::string, std::string> args_;
-  std::map<std::string, std::pair<double, double>> memory_;  // heap peak, largest record
+  std::map<std::string, std::tuple<double, double, double>> memory_;  // heap peak, largest, found
 };
 
 }  // namespace
