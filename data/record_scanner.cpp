@@ -16,8 +16,10 @@
 // - Damage: a record that does not parse is skipped by Resync, which seeks back to just after
 //   its start and looks for the next `"` right after CR LF, into earlier buffers if need be.
 //
-// Only the offset of the latest match is kept. Once the scan is over the record is read again
-// from there and decoded straight from the buffer, twice: once to size each text, once to fill it.
+// The latest match is kept as its offset, its length and a hash of its fields, not its bytes.
+// Once the scan is over the record is read again from the file while no save runs, checked
+// against those, and decoded straight from the buffer, twice: once to size each text, once to
+// fill it. A match the file no longer holds sends the scan round again.
 #include "record_scanner.h"
 
 #include <algorithm>
@@ -43,6 +45,12 @@ constexpr std::size_t kBefore = 3;
 constexpr std::size_t kAfter = 64;
 
 constexpr std::size_t kPage = 4096;
+
+// A field's text lies between quotes; this many bytes come before it in a record.
+constexpr std::size_t kOpeningQuote = 1;
+// What lies between the texts of two fields, and what ends a record after the last.
+constexpr std::string_view kBetweenFields = "\",\"";
+constexpr std::string_view kAfterLastField = "\"\r\n";
 
 std::size_t BlocksFor(std::size_t bytes) { return (bytes + kBlock - 1) / kBlock; }
 
@@ -116,7 +124,7 @@ class Scanner {
   Scanner(file_io::Reader& file, std::size_t buffer_size)
       : file_(file),
         size_(std::max<std::size_t>(buffer_size, 1)),
-        storage_(new char[kPage + BlocksFor(size_) * kBlock + kAfter]),
+        storage_(new char[kBefore + kPage + BlocksFor(size_) * kBlock + kAfter]),
         buffer_(Aligned(storage_.get() + kBefore)) {
     std::memset(buffer_ - kBefore, 0, kBefore);
   }
@@ -264,30 +272,30 @@ class Scanner {
   }
 
   // The record opening at the quote `at`, in a run the fast path vouched for: it lies in the
-  // buffer, 8 quotes and a CR LF.
+  // buffer, four texts between quotes, then CR LF.
   Match WholeRecordAt(std::size_t at) const {
     FieldHash hash;
-    const char* quote = buffer_ + at;
+    const char* text = buffer_ + at + kOpeningQuote;
+    const char* close = text;
     for (int field = 0; field < 4; ++field) {
-      const char* text = quote + 1;
-      quote = static_cast<const char*>(
+      close = static_cast<const char*>(
           std::memchr(text, '"', static_cast<std::size_t>(buffer_ + end_ - text)));
-      hash.Add(std::string_view(text, static_cast<std::size_t>(quote - text)));
+      hash.Add(std::string_view(text, static_cast<std::size_t>(close - text)));
       hash.EndField();
-      quote += 2;  // past the closing quote and the comma, to the next field's opening quote
+      text = close + kBetweenFields.size();
     }
-    // The last step went past the closing quote and the CR; the LF ends the record.
-    const auto length = static_cast<std::uint64_t>(quote + 1 - (buffer_ + at));
-    return {base_ + at, length, hash.Value()};
+    const char* end = close + kAfterLastField.size();
+    return {base_ + at, static_cast<std::uint64_t>(end - (buffer_ + at)), hash.Value()};
   }
 
   // Whether the record opening at the quote `at`, in a run the fast path vouches for, is named
   // key. A stored byte equal to a key byte is never a quote, so the name ends at the quote after
   // key.size() bytes or it is not key.
   bool NameAt(std::size_t at, std::string_view key) const {
-    const std::size_t close = at + 1 + key.size();
+    const std::size_t text = at + kOpeningQuote;
+    const std::size_t close = text + key.size();
     return close < end_ && buffer_[close] == '"' &&
-           cp932::SameText(std::string_view(buffer_ + at + 1, key.size()), key);
+           cp932::SameText(std::string_view(buffer_ + text, key.size()), key);
   }
 
   file_io::Reader& file_;
