@@ -1,6 +1,9 @@
 #include "address_file.h"
 
 #include <array>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "cp932.h"
 #include "file_io.h"
@@ -16,7 +19,9 @@ std::array<const std::string*, 4> Fields(const AddressRecord& r) {
   return {&r.Name, &r.PostalCode, &r.Phone, &r.Address};
 }
 
-std::string EncodeField(const std::string& text, const char* label) {
+// Only the address may span lines: a line break elsewhere could let a save after a cut-off
+// field be read as part of it.
+std::string EncodeField(const std::string& text, const char* label, bool one_line) {
   cp932::Encoded encoded = cp932::Encode(text);
   if (!encoded.valid_utf8) {
     throw AddressFileError(std::string("「") + label +
@@ -25,6 +30,10 @@ std::string EncodeField(const std::string& text, const char* label) {
   if (text.find('"') != std::string::npos) {
     throw AddressFileError(std::string("「") + label +
                            "」に二重引用符 (\") があります。二重引用符は保存できません。");
+  }
+  if (one_line && text.find_first_of("\r\n") != std::string::npos) {
+    throw AddressFileError(std::string("「") + label +
+                           "」に改行があります。改行は「住所」にだけ保存できます。");
   }
   if (!encoded.missing.empty()) {
     // A few name the problem; a million would only make the message unreadable.
@@ -44,6 +53,19 @@ std::string EncodeField(const std::string& text, const char* label) {
   return std::move(encoded.bytes);
 }
 
+bool StartsWithUtf8Mark() {
+  file_io::Reader file;
+  if (!file.Open(kFileName)) return false;
+  char head[record_scanner::kUtf8Mark.size()];
+  size_t got = 0;
+  while (got < sizeof head) {
+    const size_t n = file.Read(head + got, sizeof head - got);
+    if (n == 0) return false;
+    got += n;
+  }
+  return std::string_view(head, sizeof head) == record_scanner::kUtf8Mark;
+}
+
 }  // namespace
 
 void AppendRecord(const AddressRecord& record) {
@@ -52,17 +74,21 @@ void AppendRecord(const AddressRecord& record) {
   for (size_t i = 0; i < fields.size(); ++i) {
     if (i != 0) line += ',';
     line += '"';
-    line += EncodeField(*fields[i], kFieldLabels[i]);
+    line += EncodeField(*fields[i], kFieldLabels[i], i != 3);
     line += '"';
   }
   line += "\r\n";
+  if (StartsWithUtf8Mark()) record_scanner::FailUtf8();
   file_io::Append(kFileName, line);
 }
 
 std::optional<AddressRecord> FindByName(std::string_view key) {
   const cp932::Encoded encoded_key = cp932::Encode(key);
   // No stored name can hold what the file cannot.
-  if (!encoded_key.valid_utf8 || !encoded_key.missing.empty()) return std::nullopt;
+  if (!encoded_key.valid_utf8 || !encoded_key.missing.empty()) {
+    if (StartsWithUtf8Mark()) record_scanner::FailUtf8();
+    return std::nullopt;
+  }
 
   file_io::Reader file;
   if (!file.Open(kFileName)) return std::nullopt;

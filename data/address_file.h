@@ -6,7 +6,8 @@
 
 #include "address_file_error.h"
 
-// One entry of the address book. Text is UTF-8; line breaks in Address are CR LF.
+// One entry of the address book. Text is UTF-8. Line breaks in Address are CR LF as the windows
+// type them; read from a file a spreadsheet saved, they are as the file holds them (often LF).
 struct AddressRecord {
   std::string Name;
   std::string PostalCode;
@@ -23,12 +24,13 @@ namespace AddressFile {
 inline constexpr const char* kFileName = "data.csv";
 
 // Appends one record, creating the file if there is none. Throws AddressFileError when the
-// record cannot be stored as it is (a double quote, invalid UTF-8, a character code page 932
-// lacks) or the file cannot be written; the file is then left as it was.
+// record cannot be stored as it is (a double quote, a line break outside Address, invalid UTF-8,
+// a character code page 932 lacks), the file starts with a UTF-8 mark or cannot be written; the
+// file is then left as it was.
 void AppendRecord(const AddressRecord& record);
 
 // Returns the last record whose Name equals key, or nothing. A missing file holds no record.
-// Throws AddressFileError when the file exists but cannot be read.
+// Throws AddressFileError when the file exists but cannot be read, or starts with a UTF-8 mark.
 std::optional<AddressRecord> FindByName(std::string_view key);
 
 }  // namespace AddressFile

@@ -3,7 +3,7 @@
 namespace file_io {
 
 std::string_view LineEndBefore(std::string_view tail) {
-  if (tail.empty() || tail.ends_with("\r\n")) return {};
+  if (tail.empty() || tail.back() == '\n') return {};
   if (tail.back() == '\r') return "\n";
   return "\r\n";
 }

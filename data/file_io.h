@@ -51,11 +51,12 @@ class Reader {
 inline constexpr std::uint64_t kLockByte = 0x7FFFFFFFFFFFFFFE;
 
 // How many of the file's last bytes Append reads to decide what goes before a record.
-inline constexpr size_t kTailBytes = 2;
+inline constexpr size_t kTailBytes = 1;
 
-// What must be written before a record so that the file's last record stays whole and the new
-// one reads as a record of its own. tail: the file's last bytes, at most kTailBytes; empty for
-// an empty file.
+// What must be written before a record so that it starts a line: nothing after LF (or in an
+// empty file), LF after CR, else CR LF. The reader never takes a record that starts a line as
+// part of what comes before it, whatever that is. tail: the file's last bytes, at most
+// kTailBytes; empty for an empty file.
 std::string_view LineEndBefore(std::string_view tail);
 
 // Appends record to name, which must be a regular file or none, with one write under an

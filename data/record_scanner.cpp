@@ -7,14 +7,16 @@
 //   block's quotes, the quotes right after `",` and after `"\r\n`, and the quotes a wanted name
 //   may follow. Counting quotes from the record start, 8 to a record, says which quote should
 //   open a record and which a field. While every record opener follows `"\r\n` and every field
-//   opener follows `",`, the records between are whole: no byte of theirs needs looking at,
+//   opener follows `",` (not after a line break, which marks damage), the records between are
+//   QIRO's own layout and whole: no byte of theirs needs looking at,
 //   except the names the marks point to. It stops at the first quote out of place and at the
 //   last record of the buffer, which it cannot see closed, and leaves both to:
 // - the careful path (ReadRecord), byte by byte through memchr, refilling the buffer as a
-//   record crosses its end: the name is gathered up to one byte more than the key, the other
-//   fields are only skipped.
-// - Damage: a record that does not parse is skipped by Resync, which seeks back to just after
-//   its start and looks for the next `"` right after CR LF, into earlier buffers if need be.
+//   record crosses its end, reads any layout a spreadsheet writes: quoted fields with `""` for
+//   a quote, bare fields, LF or CR LF, empty lines. The name is gathered up to one byte more
+//   than the key; the other fields are only skipped.
+// - Damage: a record that does not read is skipped by NextLine, which seeks back to its start
+//   and on to the start of the next line, into earlier buffers if need be.
 //
 // The latest match is kept as its offset, its length and a hash of its fields, not its bytes.
 // Once the scan is over the record is read again from the file while no save runs, checked
@@ -98,7 +100,7 @@ scan::NameStart NameStartOf(std::string_view key) {
 }
 
 // What identifies a record's stored bytes without keeping them: its length and a hash of its
-// fields, each closed by a quote, which no field holds.
+// fields' texts, each closed by its length.
 struct Match {
   std::uint64_t offset = 0;
   std::uint64_t length = 0;  // up to and with its CR LF, or to the end of the file
@@ -108,18 +110,25 @@ struct Match {
 class FieldHash {
  public:
   void Add(std::string_view bytes) {
-    for (const char c : bytes) hash_ = (hash_ ^ static_cast<unsigned char>(c)) * 0x100000001b3;
+    for (const char c : bytes) Mix(static_cast<unsigned char>(c));
+    field_size_ += bytes.size();
   }
-  void EndField() { Add("\""); }
+  void EndField() {
+    for (int i = 0; i < 64; i += 8) Mix(static_cast<unsigned char>(field_size_ >> i));
+    field_size_ = 0;
+  }
   std::uint64_t Value() const { return hash_; }
 
  private:
+  void Mix(unsigned char c) { hash_ = (hash_ ^ c) * 0x100000001b3; }
+
   std::uint64_t hash_ = 0xcbf29ce484222325;  // FNV-1a
+  std::uint64_t field_size_ = 0;
 };
 
 class Scanner {
  public:
-  enum class Status { kOk, kEnd, kBad };
+  enum class Status { kOk, kBad };
 
   Scanner(file_io::Reader& file, std::size_t buffer_size)
       : file_(file),
@@ -133,22 +142,41 @@ class Scanner {
 
   bool AtEnd() { return pos_ == end_ && !Fill(); }
 
-  // Reads one record from the current position with the careful path. on_piece(field, text,
-  // last) gets each field's text in pieces, the last one with last set.
+  // Whether the file starts with kUtf8Mark; only at the start.
+  bool AtUtf8Mark() {
+    return !AtEnd() && end_ >= kUtf8Mark.size() &&
+           std::string_view(buffer_, kUtf8Mark.size()) == kUtf8Mark;
+  }
+
+  // The careful path: reads one record in any layout a spreadsheet writes, or one empty line
+  // (*fields is then 0). on_piece(field, text, last) gets the text of each of the first four
+  // fields in pieces, then an empty one with last set; fields past the fourth must be empty.
   template <class OnPiece>
-  Status ReadRecord(OnPiece on_piece) {
-    Status s = Status::kOk;
-    for (int field = 0; field < 4 && s == Status::kOk; ++field) {
-      if (field != 0) s = Expect(',');
-      if (s == Status::kOk) s = Field(field, on_piece);
+  Status ReadRecord(OnPiece on_piece, std::size_t* fields) {
+    *fields = 0;
+    int c = Peek();
+    if (c == '\n' || c == '\r') return LineEnd();
+    for (std::size_t i = 0;; ++i) {
+      c = Peek();
+      const int field = static_cast<int>(i);
+      Status s;
+      if (c == '"') {
+        ++pos_;
+        if (i >= 4) return Status::kBad;
+        s = Quoted(field, on_piece);
+        if (s == Status::kOk) s = AfterQuote();
+      } else if (i >= 4) {
+        s = c == ',' || c == '\n' || c == '\r' || c == -1 ? Status::kOk : Status::kBad;
+      } else {
+        s = Bare(field, on_piece);
+      }
+      if (s != Status::kOk) return s;
+      *fields = i + 1;
+      c = Peek();
+      if (c == -1) return Status::kOk;
+      if (c != ',') return LineEnd();
+      ++pos_;
     }
-    // A last record that lost its CR LF at the very end of the file is still whole.
-    if (s == Status::kOk) {
-      s = Expect('\r');
-      if (s == Status::kOk) s = Expect('\n');
-      if (s == Status::kEnd) s = Status::kOk;
-    }
-    return s;
   }
 
   // The fast path: walks the regular records from the current position, a sure record start,
@@ -204,17 +232,17 @@ class Scanner {
     pos_ = end_ = 0;
   }
 
-  // Moves to the first record start after `from`: a double quote right after a CR LF.
-  bool Resync(std::uint64_t from) {
+  // Moves to the start of the first line after `from`.
+  bool NextLine(std::uint64_t from) {
     Seek(from);
-    char before[2] = {0, 0};
     for (;;) {
       if (AtEnd()) return false;
-      const char c = buffer_[pos_];
-      if (c == '"' && before[0] == '\r' && before[1] == '\n') return true;
-      before[0] = before[1];
-      before[1] = c;
-      ++pos_;
+      const auto* lf = static_cast<const char*>(std::memchr(buffer_ + pos_, '\n', end_ - pos_));
+      if (lf != nullptr) {
+        pos_ = static_cast<std::size_t>(lf - buffer_) + 1;
+        return true;
+      }
+      pos_ = end_;
     }
   }
 
@@ -244,31 +272,90 @@ class Scanner {
     return end_ != 0;
   }
 
-  // Consumes c, or says why not.
-  Status Expect(char c) {
-    if (AtEnd()) return Status::kEnd;
-    if (buffer_[pos_] != c) return Status::kBad;
-    ++pos_;
-    return Status::kOk;
+  // The next byte, not taken; -1 at the end of the file.
+  int Peek() {
+    if (AtEnd()) return -1;
+    return static_cast<unsigned char>(buffer_[pos_]);
   }
 
-  // Reads one quoted field, handing its text to on_piece as it lies in the buffer.
+  // A quoted field after its opening quote: "" stands for one quote. Inside it, a line that
+  // begins with `",` or `"",` marks the record as damaged: a save after a field cut off at the
+  // end of a line always starts that way, and so can never be read as a continuation. Pieces go
+  // to on_piece before the next Peek, which may refill the buffer under them.
   template <class OnPiece>
-  Status Field(int field, OnPiece& on_piece) {
-    if (const Status s = Expect('"'); s != Status::kOk) return s;
+  Status Quoted(int field, OnPiece& on_piece) {
+    char before = '"';
+    bool line_began_with_pair = false;
     for (;;) {
+      if (AtEnd()) return Status::kBad;  // cut off
       const char* from = buffer_ + pos_;
       const std::size_t left = end_ - pos_;
       const auto* quote = static_cast<const char*>(std::memchr(from, '"', left));
       const std::size_t len = quote != nullptr ? static_cast<std::size_t>(quote - from) : left;
-      on_piece(field, std::string_view(from, len), quote != nullptr);
+      if (line_began_with_pair && len > 0 && from[0] == ',') return Status::kBad;
+      line_began_with_pair = false;
+      on_piece(field, std::string_view(from, len), false);
+      if (len > 0) before = from[len - 1];
       pos_ += len;
-      if (quote != nullptr) {
-        ++pos_;
+      if (quote == nullptr) continue;
+      ++pos_;
+      const int after = Peek();
+      if (after != '"') {
+        if (before == '\n' && after == ',') return Status::kBad;
+        on_piece(field, std::string_view(), true);
         return Status::kOk;
       }
-      if (!Fill()) return Status::kEnd;
+      ++pos_;
+      on_piece(field, std::string_view("\""), false);
+      line_began_with_pair = before == '\n';
+      before = '"';
     }
+  }
+
+  // An unquoted field runs, as it stands, to the next comma or line end.
+  template <class OnPiece>
+  Status Bare(int field, OnPiece& on_piece) {
+    for (;;) {
+      if (AtEnd()) {
+        on_piece(field, std::string_view(), true);
+        return Status::kOk;
+      }
+      std::size_t i = pos_;
+      while (i < end_ && buffer_[i] != ',' && buffer_[i] != '\n' && buffer_[i] != '\r' &&
+             buffer_[i] != '"') {
+        ++i;
+      }
+      on_piece(field, std::string_view(buffer_ + pos_, i - pos_), false);
+      const bool stopped = i < end_;
+      pos_ = i;
+      if (stopped) {
+        if (buffer_[i] == '"') return Status::kBad;
+        on_piece(field, std::string_view(), true);
+        return Status::kOk;
+      }
+    }
+  }
+
+  // After a closing quote: the separator, the line end or the end of the file.
+  Status AfterQuote() {
+    const int c = Peek();
+    return c == ',' || c == '\n' || c == '\r' || c == -1 ? Status::kOk : Status::kBad;
+  }
+
+  // LF or CR LF; a CR at the very end of the file too.
+  Status LineEnd() {
+    const int c = Peek();
+    if (c == '\n') {
+      ++pos_;
+      return Status::kOk;
+    }
+    if (c != '\r') return Status::kBad;
+    ++pos_;
+    const int lf = Peek();
+    if (lf == -1) return Status::kOk;
+    if (lf != '\n') return Status::kBad;
+    ++pos_;
+    return Status::kOk;
   }
 
   // The record opening at the quote `at`, in a run the fast path vouched for: it lies in the
@@ -309,6 +396,7 @@ class Scanner {
 
 // The last whole record whose name is key.
 std::optional<Match> ScanForLast(Scanner& scan, std::string_view key, Tier tier) {
+  if (scan.AtUtf8Mark()) FailUtf8();
   const scan::WalkFn walk = scan::WalkOf(tier);
   const scan::NameStart name_start = NameStartOf(key);
   using Status = Scanner::Status;
@@ -325,18 +413,21 @@ std::optional<Match> ScanForLast(Scanner& scan, std::string_view key, Tier tier)
     name.clear();
     FieldHash hash;
     bool named = false;
-    const Status s = scan.ReadRecord([&](int field, std::string_view piece, bool last) {
-      // The name is gathered up to one byte more than the key; a match's fields are hashed.
-      if (field == 0 && name.size() <= key.size()) {
-        name.append(piece.substr(0, key.size() + 1 - name.size()));
-      }
-      if (field == 0 && last) named = cp932::SameText(name, key);
-      if (field == 0 || named) hash.Add(piece);
-      if (last) hash.EndField();
-    });
+    std::size_t fields = 0;
+    const Status s = scan.ReadRecord(
+        [&](int field, std::string_view piece, bool last) {
+          // The name is gathered up to one byte more than the key; a match's fields are hashed.
+          if (field == 0 && name.size() <= key.size()) {
+            name.append(piece.substr(0, key.size() + 1 - name.size()));
+          }
+          if (field == 0 && last) named = cp932::SameText(name, key);
+          if (field == 0 || named) hash.Add(piece);
+          if (last) hash.EndField();
+        },
+        &fields);
     if (s == Status::kOk) {
-      if (named) found = Match{start, scan.Offset() - start, hash.Value()};
-    } else if (s == Status::kEnd || !scan.Resync(start)) {
+      if (fields > 0 && named) found = Match{start, scan.Offset() - start, hash.Value()};
+    } else if (!scan.NextLine(start)) {
       break;
     }
   }
@@ -370,17 +461,20 @@ std::optional<AddressRecord> DecodeAt(Scanner& scan, const Match& match) {
 
   FieldHash hash;
   scan.Restart(match.offset);
-  auto s = scan.ReadRecord([&](int field, std::string_view piece, bool last) {
-    hash.Add(piece);
-    if (last) hash.EndField();
-    do {
-      const std::string_view slice = piece.substr(0, kSlice);
-      piece.remove_prefix(slice.size());
-      scratch.clear();
-      decode(field, slice, last && piece.empty(), scratch);
-      sizes[static_cast<std::size_t>(field)] += scratch.size();
-    } while (!piece.empty());
-  });
+  std::size_t fields = 0;
+  auto s = scan.ReadRecord(
+      [&](int field, std::string_view piece, bool last) {
+        hash.Add(piece);
+        if (last) hash.EndField();
+        do {
+          const std::string_view slice = piece.substr(0, kSlice);
+          piece.remove_prefix(slice.size());
+          scratch.clear();
+          decode(field, slice, last && piece.empty(), scratch);
+          sizes[static_cast<std::size_t>(field)] += scratch.size();
+        } while (!piece.empty());
+      },
+      &fields);
   if (s != Scanner::Status::kOk || scan.Offset() - match.offset != match.length ||
       hash.Value() != match.hash) {
     return std::nullopt;
@@ -391,9 +485,11 @@ std::optional<AddressRecord> DecodeAt(Scanner& scan, const Match& match) {
                                        &record.Address};
   for (std::size_t i = 0; i < 4; ++i) texts[i]->reserve(sizes[i]);
   scan.Restart(match.offset);
-  s = scan.ReadRecord([&](int field, std::string_view piece, bool last) {
-    decode(field, piece, last, *texts[static_cast<std::size_t>(field)]);
-  });
+  s = scan.ReadRecord(
+      [&](int field, std::string_view piece, bool last) {
+        decode(field, piece, last, *texts[static_cast<std::size_t>(field)]);
+      },
+      &fields);
   if (s != Scanner::Status::kOk) return std::nullopt;
   return record;
 }
@@ -459,6 +555,12 @@ std::optional<AddressRecord> FindLast(file_io::Reader& file, std::string_view ke
     if (!last) file.Unlock();
     if (record || last) return record;
   }
+}
+
+void FailUtf8() {
+  throw AddressFileError(std::string(AddressFile::kFileName) +
+                         " は UTF-8 で保存されているため使えません。"
+                         "シフトJIS の CSV として保存し直してください。");
 }
 
 Tier UseTier(Tier tier) { return std::exchange(Current(), tier); }

@@ -29,10 +29,16 @@ struct Options {
 };
 
 // The last whole record whose stored name SameText finds equal to key (bytes as stored),
-// decoded. Records that do not parse are skipped up to the next record start; a cut-off tail
-// is ignored. Throws AddressFileError when the file cannot be read.
+// decoded. A record that does not read, or is cut off at the end of the file, is skipped to the
+// start of its next line. Throws AddressFileError when the file cannot be read or is UTF-8.
 std::optional<AddressRecord> FindLast(file_io::Reader& file, std::string_view key,
                                       const Options& options = {});
+
+// What Excel's "CSV UTF-8" puts first; read as code page 932 it would find nothing.
+inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// Throws the AddressFileError that says data.csv is in UTF-8.
+[[noreturn]] void FailUtf8();
 
 // The tier FindByName reads with; a hook for benchmarks. Returns the one used before.
 Tier UseTier(Tier tier);

@@ -1,13 +1,18 @@
-// Arbitrary bytes as data.csv and an arbitrary key for FindByName.
+// Arbitrary bytes as data.csv and an arbitrary key for FindByName, then a save after them.
 // Input: one byte holding the key's length (low 7 bits) and whether to put the bytes across the
-// reader's buffer edge (high bit), then the key (UTF-8 as typed), then the file's bytes.
+// reader's buffer edge (high bit), then the key (UTF-8 as typed), then the file's bytes. The key
+// may go on, after 0xFF bytes (never part of UTF-8), with the saved record's postal code, phone
+// and address.
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +25,7 @@
 namespace {
 
 constexpr size_t kReadBuffer = record_scanner::kBufferSize;
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 void Check(bool ok, const char* what) {
   if (!ok) {
@@ -42,7 +48,40 @@ void WriteDataFile(bool across_edge, std::string_view bytes) {
   Check(out.good(), "data.csv could be written");
 }
 
+std::string ReadDataFile() {
+  std::ifstream in(AddressFile::kFileName, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
 bool Storable(const cp932::Encoded& e) { return e.valid_utf8 && e.missing.empty(); }
+
+// The record to save: the name, then what follows it after 0xFF bytes, else fixed texts.
+AddressRecord ToSave(std::string_view fields) {
+  std::array<std::string, 4> texts = {"", "1", "2", "3\r\n4"};
+  for (size_t i = 0; i < texts.size(); ++i) {
+    const size_t end = i < 3 ? fields.find('\xff') : std::string_view::npos;
+    texts[i].assign(fields.substr(0, end));
+    if (end == std::string_view::npos) break;
+    fields.remove_prefix(end + 1);
+  }
+  return {texts[0], texts[1], texts[2], texts[3]};
+}
+
+// What a save must refuse: text the file cannot hold as it is.
+bool Refusable(const AddressRecord& r) {
+  const std::array<const std::string*, 4> fields = {&r.Name, &r.PostalCode, &r.Phone, &r.Address};
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (!Storable(cp932::Encode(*fields[i])) || fields[i]->find('"') != std::string::npos) {
+      return true;
+    }
+    if (i < 3 && fields[i]->find_first_of("\r\n") != std::string::npos) return true;
+  }
+  return false;
+}
+
+bool SameBytes(const std::string& a, const std::string& b) {
+  return cp932::Encode(a).bytes == cp932::Encode(b).bytes;
+}
 
 }  // namespace
 
@@ -56,14 +95,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const auto head = static_cast<unsigned char>(input[0]);
+  const bool across_edge = (head & 0x80) != 0;
   const size_t key_size = std::min<size_t>(head & 0x7f, size - 1);
-  const std::string_view key = input.substr(1, key_size);
+  const AddressRecord to_save = ToSave(input.substr(1, key_size));
+  const std::string& key = to_save.Name;
   const std::string_view file = input.substr(1 + key_size);
 
   WorkDir::Inside inside;
-  WriteDataFile((head & 0x80) != 0, file);
+  WriteDataFile(across_edge, file);
 
-  // Whatever the file holds, a readable file never makes the search fail.
+  // A book in UTF-8 is refused by search and save alike, and stays as it was.
+  if (!across_edge && file.starts_with(kUtf8Mark)) {
+    bool refused = false;
+    try {
+      AddressFile::FindByName(key);
+    } catch (const AddressFileError&) {
+      refused = true;
+    }
+    Check(refused, "a search refuses a book in UTF-8");
+    refused = false;
+    try {
+      AddressFile::AppendRecord(to_save);
+    } catch (const AddressFileError&) {
+      refused = true;
+    }
+    Check(refused, "a save refuses a book in UTF-8");
+    Check(ReadDataFile() == file, "a book in UTF-8 is left as it was");
+    return 0;
+  }
+
+  // Whatever else the file holds, the search never fails.
   const cp932::Encoded key_bytes = cp932::Encode(key);
   const std::optional<AddressRecord> found = AddressFile::FindByName(key);
   if (found) {
@@ -75,16 +136,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  // A record saved after any damage is found; names typed in one line are what the windows save.
-  if (Storable(key_bytes) && key.find_first_of("\"\r\n") == std::string_view::npos) {
-    const AddressRecord saved{std::string(key), "1", "2", "3\r\n4"};
-    AddressFile::AppendRecord(saved);
-    const std::optional<AddressRecord> again = AddressFile::FindByName(key);
-    Check(again.has_value(), "a record saved after damage is found");
-    Check(cp932::Encode(again->Name).bytes == key_bytes.bytes, "its name reads back");
-    Check(again->PostalCode == saved.PostalCode && again->Phone == saved.Phone &&
-              again->Address == saved.Address,
-          "its other fields read back");
+  // Any record a save takes is found after any damage; one it refuses leaves the file alone.
+  const std::uintmax_t before = std::filesystem::file_size(AddressFile::kFileName);
+  try {
+    AddressFile::AppendRecord(to_save);
+  } catch (const AddressFileError&) {
+    Check(Refusable(to_save), "a record the file can hold is saved");
+    Check(std::filesystem::file_size(AddressFile::kFileName) == before,
+          "a refused record leaves the file as it was");
+    return 0;
   }
+  Check(!Refusable(to_save), "a record the file cannot hold is refused");
+  const std::optional<AddressRecord> again = AddressFile::FindByName(key);
+  Check(again.has_value(), "a record saved after damage is found");
+  Check(SameBytes(again->Name, to_save.Name), "its name reads back");
+  Check(SameBytes(again->PostalCode, to_save.PostalCode) &&
+            SameBytes(again->Phone, to_save.Phone) && SameBytes(again->Address, to_save.Address),
+        "its other fields read back");
   return 0;
 }

@@ -88,7 +88,15 @@ bool HasQuote(const AddressRecord& r) {
   return false;
 }
 
-// Text every code page holds, so nothing but a double quote may refuse it.
+// Only the address may span lines.
+bool BreaksALine(const AddressRecord& r) {
+  for (const std::string* f : {&r.Name, &r.PostalCode, &r.Phone}) {
+    if (f->find_first_of("\r\n") != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Text every code page holds, so nothing but a double quote or a line break may refuse it.
 bool PlainAscii(const AddressRecord& r) {
   for (const std::string* f : {&r.Name, &r.PostalCode, &r.Phone, &r.Address}) {
     for (const char c : *f) {
@@ -119,10 +127,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       AddressFile::AppendRecord(record);
     } catch (const AddressFileError&) {
       Check(FileSize() == before, "a refused record leaves the file as it was");
-      Check(HasQuote(record) || !PlainAscii(record), "plain text is saved");
+      Check(HasQuote(record) || BreaksALine(record) || !PlainAscii(record), "plain text is saved");
       continue;
     }
     Check(!HasQuote(record), "a double quote is refused");
+    Check(!BreaksALine(record), "a line break outside the address is refused");
     saved.push_back(record);
   }
 

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -179,11 +180,32 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"a record cut inside its address, then a later save",
                  "\"a\",\"1\",\"\",\"half\r\n" + Record("b", "2", "", ""), "b",
                  AddressRecord{"b", "2", "", ""}},
-        FindCase{"a field without quotes is skipped to the next record",
-                 "\"a\",1,\"\",\"\"\r\n" + Record("a", "2", "", ""), "a",
-                 AddressRecord{"a", "2", "", ""}},
+        FindCase{"a field without quotes is read as it stands",
+                 "\"a\",1,\"\",\"\"\r\n" + Record("b", "2", "", ""), "a",
+                 AddressRecord{"a", "1", "", ""}},
         FindCase{"a record of five fields is skipped",
                  "\"a\",\"1\",\"\",\"\",\"\"\r\n" + Record("b", "2", "", ""), "a", std::nullopt},
+        FindCase{"a fifth field that is not empty makes the record unreadable",
+                 "a,1,2,3,x\n" + Record("b", "2", "", ""), "a", std::nullopt},
+        FindCase{"a quote inside an unquoted field makes the record unreadable",
+                 "a,1\"2,,\n" + Record("b", "2", "", ""), "a", std::nullopt},
+        FindCase{"text after a closing quote makes the record unreadable",
+                 "\"a\"x,1,,\n" + Record("b", "2", "", ""), "a", std::nullopt},
+        FindCase{"a CR that ends no line makes the record unreadable",
+                 "a,1\r2,,\n" + Record("b", "2", "", ""), "a", std::nullopt},
+        FindCase{"a line inside a field that begins with a quote and a comma is damage",
+                 "\"a\",\"x\n\",\"\",\"\"\r\n" + Record("b", "2", "", ""), "a", std::nullopt},
+        FindCase{"a line inside a field that begins with two quotes and a comma is damage",
+                 "\"a\",\"\",\"\",\"x\n\"\",\"\r\n" + Record("b", "2", "", ""), "a", std::nullopt},
+        FindCase{"a line inside a field may begin with a quote that ends the record",
+                 "\"a\",\"\",\"\",\"x\n\"\n" + Record("b", "2", "", ""), "a",
+                 AddressRecord{"a", "", "", "x\n"}},
+        FindCase{"a line inside a field may begin with a quoted quote",
+                 "\"a\",\"\",\"\",\"x\n\"\"y\"\n", "a", AddressRecord{"a", "", "", "x\n\"y"}},
+        FindCase{"the record after an unreadable one is read from the next line",
+                 "\"a\"x,\"\nb,2,,\n", "b", AddressRecord{"b", "2", "", ""}},
+        FindCase{"a record cut off at the end does not hide the lines after its start",
+                 "\"a\",\"1\",\"\",\"x\nb,2,,", "b", AddressRecord{"b", "2", "", ""}},
         FindCase{"blanks around a field make the record unreadable",
                  "\"a\", \"1\",\"\",\"\"\r\n" + Record("b", "2", "", ""), "b",
                  AddressRecord{"b", "2", "", ""}},
@@ -216,6 +238,98 @@ INSTANTIATE_TEST_SUITE_P(
                  std::nullopt}),
     CaseName);
 
+// Books as spreadsheets save them, in code page 932, and every entry each must give.
+struct SpreadsheetCase {
+  const char* what;
+  std::string file;
+  std::vector<AddressRecord> entries;
+};
+
+class SpreadsheetBooks : public AddressBook,
+                         public ::testing::WithParamInterface<SpreadsheetCase> {};
+
+TEST_P(SpreadsheetBooks, FindEveryEntry) {
+  WriteFile(GetParam().file);
+  for (const AddressRecord& entry : GetParam().entries) {
+    EXPECT_EQ(FindByName(entry.Name), entry) << entry.Name;
+  }
+}
+
+// 名前,郵便番号,電話番号,住所 / 山田 / 佐藤 / 大阪市 / 北区
+const std::string kTitles =
+    "\x96\xbc\x91\x4f,\x97\x58\x95\xd6\x94\xd4\x8d\x86,\x93\x64\x98\x62\x94\xd4\x8d\x86,"
+    "\x8f\x5a\x8f\x8a";
+const std::string kYamada = "\x8e\x52\x93\x63", kSato = "\x8d\xb2\x93\xa1";
+const std::string kOsaka = "\x91\xe5\x8d\xe3\x8e\x73", kKita = "\x96\x6b\x8b\xe6";
+const AddressRecord kTitlesEntry{"名前", "郵便番号", "電話番号", "住所"};
+const AddressRecord kYamadaEntry{"山田", "530-0001", "06-1111-2222", "大阪市\n北区1,2"};
+const AddressRecord kSatoEntry{"佐藤", "", "", ""};
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, SpreadsheetBooks,
+    ::testing::Values(
+        SpreadsheetCase{"quoted only where needed rows ending in LF",
+                        kTitles + "\n" + kYamada + ",530-0001,06-1111-2222,\"" + kOsaka + "\n" +
+                            kKita + "1,2\"\n" + kSato + ",,,\n",
+                        {kTitlesEntry, kYamadaEntry, kSatoEntry}},
+        SpreadsheetCase{"quoted only where needed rows ending in CR LF",
+                        kTitles + "\r\n" + kYamada + ",530-0001,06-1111-2222,\"" + kOsaka + "\n" +
+                            kKita + "1,2\"\r\n" + kSato + ",,,\r\n",
+                        {kTitlesEntry, kYamadaEntry, kSatoEntry}},
+        SpreadsheetCase{"every text quoted and empty cells bare",
+                        "\"" + kYamada + "\",\"530-0001\",\"06-1111-2222\",\"" + kOsaka + "\n" +
+                            kKita + "1,2\"\n\"" + kSato + "\",,,\n",
+                        {kYamadaEntry, kSatoEntry}},
+        SpreadsheetCase{"a quote written twice inside a quoted field",
+                        "\"\"\"q\"\"\",,\"\"\"\",\"a \"\"b\"\"\nc\"\n",
+                        {{"\"q\"", "", "\"", "a \"b\"\nc"}}},
+        SpreadsheetCase{"a last row without a line end",
+                        "a,1,2,3\n" + kSato + ",,,x",
+                        {{"a", "1", "2", "3"}, {"佐藤", "", "", "x"}}},
+        SpreadsheetCase{"a last row without a line end ending in an empty cell",
+                        "a,1,2,3\r\nb,,,",
+                        {{"a", "1", "2", "3"}, {"b", "", "", ""}}},
+        SpreadsheetCase{"blanks in unquoted fields are kept",
+                        " a ,1 , 2,x y \n",
+                        {{" a ", "1 ", " 2", "x y "}}},
+        SpreadsheetCase{"empty lines between rows are skipped",
+                        "\n\r\na,1,,\n\n\r\n\nb,2,,\r\n\n",
+                        {{"a", "1", "", ""}, {"b", "2", "", ""}}},
+        SpreadsheetCase{"rows without the empty last columns",
+                        "a,1,2\nb,1\nc\n",
+                        {{"a", "1", "2", ""}, {"b", "1", "", ""}, {"c", "", "", ""}}},
+        SpreadsheetCase{"rows with empty columns after the fourth",
+                        "a,1,2,3,,\r\nb,,,,\n",
+                        {{"a", "1", "2", "3"}, {"b", "", "", ""}}},
+        SpreadsheetCase{"a line break in a name cell", "\"a\nb\",1,,\n", {{"a\nb", "1", "", ""}}},
+        SpreadsheetCase{"the spreadsheet's rows and QIRO's saves after them",
+                        kSato + ",,,\n" + Record("a", "1", "", "x\r\ny") + "b,2,,\n" +
+                            Record(kSato, "3", "", ""),
+                        {{"a", "1", "", "x\r\ny"}, {"b", "2", "", ""}, {"佐藤", "3", "", ""}}}),
+    CaseName);
+
+TEST_F(AddressBook, AFileInUtf8IsRefusedAndLeftAsItIs) {
+  const std::string book = "\xef\xbb\xbf名前,郵便番号,電話番号,住所\r\n山田,1,2,3\r\n";
+  WriteFile(book);
+  const auto refusal = [](const std::function<void()>& action) -> std::string {
+    try {
+      action();
+    } catch (const AddressFileError& e) {
+      return e.what();
+    }
+    return "(no failure)";
+  };
+  for (const std::string& message :
+       {refusal([] { FindByName("山田"); }), refusal([] { FindByName("𠮷"); }), refusal([] {
+          AppendRecord({"a", "", "", ""});
+        })}) {
+    EXPECT_NE(message.find("UTF-8 で保存されている"), std::string::npos) << message;
+    EXPECT_NE(message.find("シフトJIS の CSV として保存し直してください"), std::string::npos)
+        << message;
+  }
+  EXPECT_EQ(ReadFile(), book);
+}
+
 TEST_F(AddressBook, RecordsAcrossTheReadBufferEdges) {
   // Records and fields of many lengths, some longer than 64 and 128 bytes, put field edges at
   // every offset of a block and of the read buffer; the longest fields span several buffers.
@@ -242,6 +356,30 @@ TEST_F(AddressBook, RecordsAcrossTheReadBufferEdges) {
   EXPECT_EQ(FindByName(long_name), (AddressRecord{long_name, "", "", long_address}));
   EXPECT_FALSE(FindByName(long_name + "L"));
   EXPECT_FALSE(FindByName(long_name.substr(1)));
+}
+
+TEST_F(AddressBook, SpreadsheetRowsSplitAtEveryByteByTheReadBuffer) {
+  // The reader refills a buffer of this size; each row is put across its edge at every byte.
+  constexpr size_t kReadBuffer = 256 * 1024;
+  const struct {
+    std::string row;
+    std::optional<AddressRecord> expected;
+  } rows[] = {
+      {"a,1,2,3\r\n", AddressRecord{"a", "1", "2", "3"}},
+      {"\"a\",,\"x\"\"y\",\"c\"\"\"\n", AddressRecord{"a", "", "x\"y", "c\""}},
+      {"\"a\",\"\",\"\",\"x\n\"\"y\r\n\"\r\n", AddressRecord{"a", "", "", "x\n\"y\r\n"}},
+      {"\"a\",\"\",\"\",\"x\n\"\",\"\n", std::nullopt},
+      {"\"a\",\"x\n\",\"\",\"\"\r\n", std::nullopt},
+  };
+  const std::string head = "\"\",\"\",\"\",\"", tail = "\"\r\n";
+  for (const auto& [row, expected] : rows) {
+    for (size_t split = 0; split <= row.size(); ++split) {
+      const size_t padding = kReadBuffer - split - head.size() - tail.size();
+      WriteFile(head + std::string(padding, 'x') + tail + row + Record("end", "", "", ""));
+      EXPECT_EQ(FindByName("a"), expected) << ::testing::PrintToString(row) << " split " << split;
+      EXPECT_TRUE(FindByName("end")) << ::testing::PrintToString(row) << " split " << split;
+    }
+  }
 }
 
 // Text the file cannot hold as it is, and what the message must say.
@@ -272,6 +410,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"a double quote in the postal code", {"a", "\"", "", ""}, "「郵便番号」"},
         RefusedCase{"a double quote in the phone", {"a", "", "\"", ""}, "「電話番号」"},
         RefusedCase{"a double quote in the address", {"a", "", "", "x\r\n\""}, "「住所」"},
+        RefusedCase{
+            "a line break in the name", {"\r\nKey", "", "", ""}, "「名前」に改行があります"},
+        RefusedCase{"an LF in the postal code", {"a", "1\n", "", ""}, "「郵便番号」に改行"},
+        RefusedCase{"a CR in the phone", {"a", "", "0\r1", ""}, "「電話番号」に改行"},
         RefusedCase{"a character outside the code page", {"𠮷野家", "", "", ""}, "「𠮷」"},
         RefusedCase{"every missing character is named once",
                     {"a", "", "", "剝😀剝"},
@@ -309,8 +451,62 @@ INSTANTIATE_TEST_SUITE_P(
                       TailCase{"a cut-off record", "\"a\",\"1", "\r\n"},
                       TailCase{"a last record without CR LF", "\"a\",\"\",\"\",\"\"", "\r\n"},
                       TailCase{"a last record without LF", "\"a\",\"\",\"\",\"\"\r", "\n"},
+                      TailCase{"a last row ending in LF", "a,1,,\n", ""},
+                      TailCase{"a cut-off field ending in LF", "\"a\",\"1\",\"\",\"x\n", ""},
                       TailCase{"one byte", "x", "\r\n"}),
     CaseName);
+
+// What a crash, a cut or a spreadsheet may leave at the end of the file, and a save after it.
+struct DamageCase {
+  const char* what;
+  std::string damage;
+  AddressRecord saved;
+};
+
+class SaveAfterDamage : public AddressBook, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(SaveAfterDamage, IsFound) {
+  WriteFile(GetParam().damage);
+  AppendRecord(GetParam().saved);
+  EXPECT_EQ(FindByName(GetParam().saved.Name), GetParam().saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tails, SaveAfterDamage,
+    ::testing::Values(
+        DamageCase{"an address cut off", "\"a\",\"b\",\"c\",\"cut", {"Key", "1", "", ""}},
+        DamageCase{
+            "a name cut off then commas in every field", "\"y", {",", ",", ",", "\r\nStreet 1"}},
+        DamageCase{"an address cut after a line break then empty fields",
+                   "\"a\",\"b\",\"c\",\"x\r\n",
+                   {"", "", "", "\r\nx"}},
+        DamageCase{"an address cut after LF then a name that starts with a comma",
+                   "\"a\",\"\",\"\",\"x\n",
+                   {",a", "", "", ""}},
+        DamageCase{"a field cut after a quoted quote", "\"a\",\"\"\"", {"b", "", "", ""}},
+        DamageCase{"a field cut after a CR", "\"a\",\"x\r", {",", "", ",", ""}},
+        DamageCase{"an unquoted row cut after a quote", "a,b\"", {"a", "", "", ""}},
+        DamageCase{"a spreadsheet row without its line end", "a,1,2,3", {"a", "4", "", ""}}),
+    CaseName);
+
+TEST_F(AddressBook, ASaveAfterAnyShortDamageIsFound) {
+  // Every tail of up to three of the bytes that steer the reader, before saves that start with
+  // what a cut-off field would read on with.
+  const std::string bytes = "\",\r\nx";
+  std::vector<std::string> damages = {""};
+  for (size_t i = 0; damages[i].size() < 3; ++i) {
+    for (const char c : bytes) damages.push_back(damages[i] + c);
+  }
+  const std::vector<AddressRecord> saves = {
+      {",", ",", ",", "\r\nx"}, {"", "", "", "\r\n"}, {",x", "", "", "\n"}};
+  for (const std::string& damage : damages) {
+    for (const AddressRecord& saved : saves) {
+      WriteFile(damage);
+      AppendRecord(saved);
+      EXPECT_EQ(FindByName(saved.Name), saved) << ::testing::PrintToString(damage);
+    }
+  }
+}
 
 TEST_F(AddressBook, RecordsBeforeACutOffTailSurviveLaterSaves) {
   WriteFile(Record("a", "1", "", "") + "\"a\",\"2\",\"\",\"cut");

@@ -5,9 +5,14 @@ QIRO_APP_PACKAGES=(qt6-base-dev libgl-dev fonts-noto-cjk libfontconfig-dev libxc
 QIRO_TEST_PACKAGES=(libgtest-dev googletest)
 # clang's runtime libraries hold libFuzzer and the sanitizers; llvm brings the symbolizer.
 QIRO_FUZZ_PACKAGES=(clang libclang-rt-dev llvm)
-# Windows builds of the tests, run under Wine; googletest holds the sources they build.
-QIRO_WINE_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 googletest)
+# The Windows program and its tests, run under Wine with Japanese settings on a virtual display;
+# googletest holds the sources they build.
+QIRO_WINE_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 googletest locales xvfb fonts-noto-cjk)
 # tools/screenshots: a virtual X display, a window manager, and tools to drive and capture it.
 QIRO_SCREENSHOT_PACKAGES=(xvfb openbox xdotool imagemagick x11-utils fonts-noto-cjk)
 # Building the .deb (dpkg-shlibdeps, file) and checking its desktop entry.
 QIRO_DEB_PACKAGES=(dpkg-dev file desktop-file-utils)
+# tools/ci/25-spreadsheet: LibreOffice Calc without a display, to open and save the book.
+QIRO_SPREADSHEET_PACKAGES=(libreoffice-calc-nogui)
+# Windows packages: NSIS makes the installer; Wine runs it on a virtual X display in Japanese.
+QIRO_WINDOWS_PACKAGES=(nsis xvfb locales)

@@ -24,7 +24,9 @@ class MarkAvx2 {
       const char* p = block + 32 * part;
       const __m256i quote = Is(p, '"');
       const __m256i two_after_quote = _mm256_and_si256(quote, Is(p - 2, '"'));
-      const __m256i after_comma = _mm256_and_si256(two_after_quote, Is(p - 1, ','));
+      // A field closed right after a line break is damage, so its quote must not follow one.
+      const __m256i after_comma =
+          _mm256_andnot_si256(Is(p - 3, '\n'), _mm256_and_si256(two_after_quote, Is(p - 1, ',')));
       const __m256i after_line_end =
           _mm256_and_si256(_mm256_and_si256(quote, Is(p - 3, '"')),
                            _mm256_and_si256(Is(p - 2, '\r'), Is(p - 1, '\n')));

@@ -31,7 +31,8 @@ class MarkAvx512 {
       if (second_ >= 0) starts &= Is(p + 2, static_cast<char>(second_));
     }
     const __mmask64 two_after_quote = quote & Is(p - 2, '"');
-    return {quote, two_after_quote & Is(p - 1, ','),
+    // A field closed right after a line break is damage, so its quote must not follow one.
+    return {quote, two_after_quote & Is(p - 1, ',') & ~Is(p - 3, '\n'),
             quote & Is(p - 3, '"') & Is(p - 2, '\r') & Is(p - 1, '\n'), starts};
   }
 

@@ -24,7 +24,9 @@ class MarkSse2 {
       const char* p = block + 16 * part;
       const __m128i quote = Is(p, '"');
       const __m128i two_after_quote = _mm_and_si128(quote, Is(p - 2, '"'));
-      const __m128i after_comma = _mm_and_si128(two_after_quote, Is(p - 1, ','));
+      // A field closed right after a line break is damage, so its quote must not follow one.
+      const __m128i after_comma =
+          _mm_andnot_si128(Is(p - 3, '\n'), _mm_and_si128(two_after_quote, Is(p - 1, ',')));
       const __m128i after_line_end = _mm_and_si128(_mm_and_si128(quote, Is(p - 3, '"')),
                                                    _mm_and_si128(Is(p - 2, '\r'), Is(p - 1, '\n')));
       const __m128i next = Load(p + 1);

@@ -13,7 +13,7 @@ namespace {
 // Bit i of each mask stands for byte i of one block.
 struct Marks {
   std::uint64_t quotes;          // '"'
-  std::uint64_t after_comma;     // '"' right after `",`: where a field may open
+  std::uint64_t after_comma;     // '"' right after `",`, not after `\n",`: where a field may open
   std::uint64_t after_line_end;  // '"' right after `"\r\n`: where a record may open
   std::uint64_t name_starts;     // '"' followed by what a wanted name may start with
 };

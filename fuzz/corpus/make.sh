@@ -6,7 +6,7 @@ rm -rf find roundtrip scan
 mkdir find roundtrip scan
 
 # find: one byte giving the key's length (plus 0x80: across the reader's buffer edge), the key
-# in UTF-8, then data.csv.
+# in UTF-8 (and, after 0xFF bytes, the saved record's other fields), then data.csv.
 seed() { printf "$2" >"find/$1"; }
 yamada='\x8e\x52\x93\x63\x91\xbe\x98\x59'  # 山田太郎
 tokyo='\x93\x8c\x8b\x9e\x93\x73\x90\xe7\x91\xe3\x93\x63\x8b\xe6'  # 東京都千代田区
@@ -27,6 +27,18 @@ seed empty-file '\x01x'
 seed edge-same-name-last-wins '\x8c山田太郎"'$yamada'","1","","'$osaka'"\r\n"'$yamada'","2","","'$tokyo'"\r\n'
 seed edge-damage-then-record '\x81g"g","cut\r\nx"y\r\n"g","1","2","'$osaka'"\r\n'
 seed blank-lines-between-records '\x01f\r\n"f","1","",""\r\n\r\n"f","2","",""\r\n'
+titles='\x96\xbc\x91\x4f,\x97\x58\x95\xd6\x94\xd4\x8d\x86,\x93\x64\x98\x62\x94\xd4\x8d\x86,\x8f\x5a\x8f\x8a'  # 名前,郵便番号,電話番号,住所
+seed spreadsheet-lf-rows '\x06山田'$titles'\n'$yamada',530-0001,06-1111-2222,"'$osaka'\n1,2"\n\x8d\xb2\x93\xa1,,,\n'
+seed spreadsheet-crlf-rows '\x06名前'$titles'\r\n'$yamada',530-0001,06-1111-2222,"\x91\xe5\x8d\xe3\n1,2"\r\n'
+seed spreadsheet-all-quoted '\x01a"a","1","2",\n"b",,,"x"\n"a",,"3",'
+seed quoted-quotes '\x02q""q""",,"""","a ""b""\nc"\n'
+seed short-and-long-rows '\x01c\na,1\nb,1,2,3,,\n\nc,1,2\n'
+seed cut-then-name '\x03Key"a","b","c","cut'
+seed cut-name-then-commas '\x10,\xff,\xff,\xff\r\nStreet 1"y'
+seed cut-after-line-then-empty-name '\x06\xff\xff\xff\r\nx"a","b","c","x\r\n'
+seed line-begins-with-quote-comma '\x01b"b","","","x\n",""\r\n"b","1","",""\n'
+seed line-break-in-saved-name '\x05\r\nKey"a","b","c","cut'
+seed utf8-mark '\x01a\xef\xbb\xbfa,1,2,3\r\n'
 
 # roundtrip: fields separated by 0xFF, four to a record.
 rt() { printf "$2" >"roundtrip/$1"; }
@@ -35,6 +47,8 @@ rt look-alikes '〜−‖—\xff¢£¬\xff¥‾\xff纊Ⅰ\xff～－∥―\xff2\x
 rt refused-then-saved '𠮷田\xff\xff\xff\xffa"b\xff\xff\xff\xff\xc0\x80\xff\xff\xff\xff佐藤\xff\xff\xff大阪'
 rt same-name-twice 'x\xff1\xff\xff\xffy\xff\xff\xff\xffx\xff2\xff\xff\r\n'
 rt empty-record '\xff\xff\xff'
+rt line-breaks-outside-the-address 'a\r\nb\xff\xff\xff\xffc\xff1\n\xff\xff\xffd\xff\xff\r\xff'
+rt lf-address 'a\xff\xff\xffx\ny\n\xffb\xff\xff\xff\n'
 
 # scan: one byte giving the key's length (plus 0x80: the search's own buffer, across its end),
 # one byte giving a small buffer's size less one, the key as stored, then data.csv. Runs of
@@ -49,5 +63,9 @@ sc empty-lines '\x01\x10a'$run'\r\n\r\n'$run
 sc alternate-forms '\x02\x30\xed\x40'$run'"\xfa\x5c","k","",""\r\n'$run
 sc alternate-second-character '\x03\x30a\xed\x40'$run'"a\xfa\x5c","k","",""\r\n'$run
 sc key-of-separators '\x83\x00",""\r\n'
+sc field-closed-after-line-break '\x01\x30a'$run'"a","x\n","",""\r\n"a","next","",""\r\n'$run
+sc doubled-quotes-and-bare-fields '\x01\x30a'$run'"a","x""y",3,\r\na,bare,,\n'$run
+sc lf-rows '\x01\x30a'$run'"a","lf","",""\n"a","lf2","",""\n'$run
+sc utf8-mark '\x01\x10a\xef\xbb\xbf'$run
 sc empty-key '\x00\x20'$run'"","e","",""\r\n'$run
 sc edge '\x81\x00a'$run$run

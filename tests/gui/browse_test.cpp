@@ -1,12 +1,7 @@
-#include <QAccessible>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-
 #include <filesystem>
 #include <string>
 
-#include "gui_test.h"
+#include "window_test.h"
 
 namespace {
 
@@ -21,10 +16,10 @@ std::string record(const std::string& name, const std::string& postalCode, const
   return "\"" + name + "\",\"" + postalCode + "\",\"" + phone + "\",\"" + address + "\"\r\n";
 }
 
-class BrowseTest : public GuiTest {
+class BrowseTest : public WindowTest {
  protected:
   void SetUp() override {
-    GuiTest::SetUp();
+    WindowTest::SetUp();
     open();
   }
 
@@ -32,177 +27,157 @@ class BrowseTest : public GuiTest {
     WindowToolkit::show<fshow>();
     window = WindowToolkit::loaded<fshow>();
     ASSERT_NE(window, nullptr);
-    for (int i = 0; i < 4; ++i) {
-      values[i] = control<QLabel>(window, ("Label" + std::to_string(5 + i)).c_str());
-    }
-    key = control<QLineEdit>(window, "Text1");
-    search = control<QPushButton>(window, "Command1");
-    close = control<QPushButton>(window, "Command2");
   }
 
   // Types key and presses 検索; returns the message it showed, if any.
-  std::optional<Message> find(const QString& typed) {
-    type(key, typed);
-    return clickAndDismiss(search);
+  std::optional<Driver::Message> find(const std::string& typed) {
+    Driver::type(window, "Text1", typed);
+    return clickAndDismiss(window, "Command1");
   }
 
-  void expectShown(const QString& name, const QString& postalCode, const QString& phone,
-                   const QString& address) {
-    EXPECT_EQ(values[0]->text(), name);
-    EXPECT_EQ(values[1]->text(), postalCode);
-    EXPECT_EQ(values[2]->text(), phone);
-    EXPECT_EQ(values[3]->text(), address);
+  void expectShown(const std::string& name, const std::string& postalCode, const std::string& phone,
+                   const std::string& address) {
+    EXPECT_EQ(Driver::text(window, "Label5"), name);
+    EXPECT_EQ(Driver::text(window, "Label6"), postalCode);
+    EXPECT_EQ(Driver::text(window, "Label7"), phone);
+    EXPECT_EQ(Driver::text(window, "Label8"), address);
   }
+
+  std::string key() { return Driver::text(window, "Text1"); }
 
   fshow* window = nullptr;
-  QLabel* values[4] = {};
-  QLineEdit* key = nullptr;
-  QPushButton* search = nullptr;
-  QPushButton* close = nullptr;
 };
 
 TEST_F(BrowseTest, HasItsFrameAndControlsInPixels) {
-  EXPECT_EQ(WindowToolkit::widget(window)->windowTitle(), "閲覧");
-  EXPECT_EQ(WindowToolkit::widget(window)->geometry(), QRect(207, 243, 355, 288));
-  expectControls(window, {{"Label1", QStringLiteral("名前"), QRect(40, 8, 33, 17)},
-                          {"Label5", {}, QRect(88, 8, 257, 25)},
-                          {"Label2", QStringLiteral("郵便番号"), QRect(8, 40, 65, 17)},
-                          {"Label6", {}, QRect(88, 40, 217, 17)},
-                          {"Label3", QStringLiteral("電話番号"), QRect(8, 72, 65, 17)},
-                          {"Label7", {}, QRect(88, 72, 217, 17)},
-                          {"Label4", QStringLiteral("住所"), QRect(40, 104, 33, 17)},
-                          {"Label8", {}, QRect(88, 104, 257, 129)},
-                          {"Label9", QStringLiteral("名前を入力"), QRect(88, 256, 81, 17)},
-                          {"Text1", {}, QRect(176, 248, 105, 30)},
-                          {"Command1", QStringLiteral("検索"), QRect(288, 248, 57, 33)},
-                          {"Command2", QStringLiteral("終了"), QRect(8, 248, 57, 33)}});
+  EXPECT_EQ(Driver::caption(window), "閲覧");
+  EXPECT_EQ(Driver::clientArea(window), (Driver::Rect{207, 243, 355, 288}));
+  expectControls(window, {{"Label1", "名前", {40, 8, 33, 17}},
+                          {"Label5", {}, {88, 8, 257, 25}},
+                          {"Label2", "郵便番号", {8, 40, 65, 17}},
+                          {"Label6", {}, {88, 40, 217, 17}},
+                          {"Label3", "電話番号", {8, 72, 65, 17}},
+                          {"Label7", {}, {88, 72, 217, 17}},
+                          {"Label4", "住所", {40, 104, 33, 17}},
+                          {"Label8", {}, {88, 104, 257, 129}},
+                          {"Label9", "名前を入力", {88, 256, 81, 17}},
+                          {"Text1", {}, {176, 248, 105, 30}},
+                          {"Command1", "検索", {288, 248, 57, 33}},
+                          {"Command2", "終了", {8, 248, 57, 33}}});
+}
+
+TEST_F(BrowseTest, IsPlacedAgainAt144Dpi) {
+  if (!Driver::changeDpi(window, 144)) GTEST_SKIP() << "the toolkit scales on its own";
+  EXPECT_EQ(Driver::clientArea(window).width, 533);
+  EXPECT_EQ(Driver::clientArea(window).height, 432);
+  expectControls(window, {{"Label1", "名前", {60, 12, 50, 26}},
+                          {"Label5", {}, {132, 12, 386, 38}},
+                          {"Label2", "郵便番号", {12, 60, 98, 26}},
+                          {"Label6", {}, {132, 60, 326, 26}},
+                          {"Label3", "電話番号", {12, 108, 98, 26}},
+                          {"Label7", {}, {132, 108, 326, 26}},
+                          {"Label4", "住所", {60, 156, 50, 26}},
+                          {"Label8", {}, {132, 156, 386, 194}},
+                          {"Label9", "名前を入力", {132, 384, 122, 26}},
+                          {"Text1", {}, {264, 372, 158, 45}},
+                          {"Command1", "検索", {432, 372, 86, 50}},
+                          {"Command2", "終了", {12, 372, 86, 50}}});
 }
 
 TEST_F(BrowseTest, OpensEmptyWithTheFocusInTheKeyAndTabsToTheButtons) {
   expectShown({}, {}, {}, {});
-  EXPECT_TRUE(key->text().isEmpty());
-  QApplication::setActiveWindow(WindowToolkit::widget(window));
-  QCoreApplication::processEvents();
-  ASSERT_EQ(QApplication::focusWidget(), key);
-  for (QWidget* next : std::initializer_list<QWidget*>{search, close, key}) {
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
-  }
+  EXPECT_TRUE(key().empty());
+  ASSERT_EQ(Driver::focused(window), "Text1");
+  expectTabOrder(window, {"Command1", "Command2", "Text1"});
+}
+
+TEST_F(BrowseTest, TheKeyIsNamedByTheLabelBesideIt) {
+  EXPECT_EQ(Driver::accessibleName(window, "Text1"), "名前を入力");
 }
 
 TEST_F(BrowseTest, AFoundEntryShowsItsFieldsWithTheAddressOnItsLines) {
   WriteFile(record(kYamada, "100-0001", "03-1234-5678", kOsaka + "\r\n" + kKita));
-  EXPECT_FALSE(find(QStringLiteral("山田")));
-  expectShown(QStringLiteral("山田"), QStringLiteral("100-0001"), QStringLiteral("03-1234-5678"),
-              QStringLiteral("大阪府\n北区"));
-  EXPECT_TRUE(key->text().isEmpty());
-  EXPECT_GE(values[3]->sizeHint().height(), 2 * values[3]->fontMetrics().height()) << "two lines";
+  EXPECT_FALSE(find("山田"));
+  expectShown("山田", "100-0001", "03-1234-5678", "大阪府\n北区");
+  EXPECT_TRUE(key().empty());
+  EXPECT_EQ(Driver::shownLines(window, "Label8"), 2);
 }
 
 TEST_F(BrowseTest, TheLaterOfTwoEntriesWithOneNameIsShown) {
   WriteFile(record(kYamada, "1", "2", "old") + record(kSuzuki, "", "", "") +
             record(kYamada, "3", "4", "new"));
-  EXPECT_FALSE(find(QStringLiteral("山田")));
-  expectShown(QStringLiteral("山田"), QStringLiteral("3"), QStringLiteral("4"),
-              QStringLiteral("new"));
+  EXPECT_FALSE(find("山田"));
+  expectShown("山田", "3", "4", "new");
 }
 
 TEST_F(BrowseTest, AMissKeepsWhatIsShownEmptiesTheKeyAndSaysNothing) {
   WriteFile(record("yama", "1", "2", kTokyo));
-  ASSERT_FALSE(find(QStringLiteral("yama")));
-  for (const QString& miss :
-       {QStringLiteral("Yama"), QStringLiteral("ｙａｍａ"), QStringLiteral("yama "),
-        QStringLiteral(" yama"), QStringLiteral("yam"), QStringLiteral("山田")}) {
-    SCOPED_TRACE(miss.toStdString());
+  ASSERT_FALSE(find("yama"));
+  for (const std::string miss : {"Yama", "ｙａｍａ", "yama ", " yama", "yam", "山田"}) {
+    SCOPED_TRACE(miss);
     EXPECT_FALSE(find(miss));
-    expectShown(QStringLiteral("yama"), QStringLiteral("1"), QStringLiteral("2"),
-                QStringLiteral("東京都"));
-    EXPECT_TRUE(key->text().isEmpty());
+    expectShown("yama", "1", "2", "東京都");
+    EXPECT_TRUE(key().empty());
   }
 }
 
 TEST_F(BrowseTest, AnEmptyKeyIsSearchedLikeAnyOther) {
   WriteFile(record("a", "1", "", "") + record("", "x", "y", "z"));
   EXPECT_FALSE(find({}));
-  expectShown({}, QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z"));
+  expectShown({}, "x", "y", "z");
 }
 
 TEST_F(BrowseTest, ASearchBeforeAnySaveFindsNothingAndTheProgramGoesOn) {
-  EXPECT_FALSE(find(QStringLiteral("山田")));
+  EXPECT_FALSE(find("山田"));
   expectShown({}, {}, {}, {});
-  EXPECT_TRUE(key->text().isEmpty());
+  EXPECT_TRUE(key().empty());
   EXPECT_EQ(WindowToolkit::loaded<fshow>(), window);
 }
 
 TEST_F(BrowseTest, AFileThatCannotBeReadIsReportedAndTheWindowKeepsItsState) {
   WriteFile(record(kYamada, "1", "2", "3"));
-  ASSERT_FALSE(find(QStringLiteral("山田")));
+  ASSERT_FALSE(find("山田"));
   std::filesystem::remove("data.csv");
   std::filesystem::create_directory("data.csv");
-  type(key, QStringLiteral("山田"));
-  const std::optional<Message> message = clickAndDismiss(search);
-  ASSERT_TRUE(message);
-  EXPECT_EQ(message->title, "QIRO");
-  EXPECT_TRUE(message->text.contains(QStringLiteral("data.csv"))) << message->text.toStdString();
-  expectShown(QStringLiteral("山田"), QStringLiteral("1"), QStringLiteral("2"),
-              QStringLiteral("3"));
-  EXPECT_EQ(key->text(), "山田");
+  const std::optional<Driver::Message> message = find("山田");
+  expectProgramMessage(message, window);
+  EXPECT_NE(message->text.find("data.csv"), std::string::npos) << message->text;
+  expectShown("山田", "1", "2", "3");
+  EXPECT_EQ(key(), "山田");
   EXPECT_EQ(WindowToolkit::loaded<fshow>(), window);
 }
 
-TEST_F(BrowseTest, StoredTextIsShownAsPlainText) {
-  WriteFile(record("<b>x</b>", "&amp;", "<i>", "<br>"));
-  EXPECT_FALSE(find(QStringLiteral("<b>x</b>")));
-  expectShown(QStringLiteral("<b>x</b>"), QStringLiteral("&amp;"), QStringLiteral("<i>"),
-              QStringLiteral("<br>"));
-  for (QLabel* value : values) EXPECT_EQ(value->textFormat(), Qt::PlainText);
+TEST_F(BrowseTest, StoredTextIsShownAsTyped) {
+  WriteFile(record("<b>x</b>", "&amp;", "<i>", "&x"));
+  EXPECT_FALSE(find("<b>x</b>"));
+  expectShown("<b>x</b>", "&amp;", "<i>", "&x");
 }
 
 TEST_F(BrowseTest, SearchingLeavesTheFocusWhereItWas) {
   WriteFile(record(kYamada, "1", "2", "3"));
-  type(key, QStringLiteral("山田"));
-  close->setFocus();
-  EXPECT_FALSE(dismissingMessage([&] { search->click(); }));
-  EXPECT_EQ(values[0]->text(), "山田");
-  EXPECT_EQ(WindowToolkit::widget(window)->focusWidget(), close);
-}
-
-TEST_F(BrowseTest, TheBoxAndEachValueAreNamedByTheirRowAndValuesStayReadable) {
-  WriteFile(record(kYamada, "100-0001", "03", kOsaka + "\r\n" + kKita));
-  ASSERT_FALSE(find(QStringLiteral("山田")));
-  const std::pair<QWidget*, QString> named[] = {{values[0], QStringLiteral("名前")},
-                                                {values[1], QStringLiteral("郵便番号")},
-                                                {values[2], QStringLiteral("電話番号")},
-                                                {values[3], QStringLiteral("住所")},
-                                                {key, QStringLiteral("名前を入力")}};
-  for (const auto& [widget, name] : named) {
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
-    ASSERT_NE(accessible, nullptr);
-    EXPECT_EQ(accessible->text(QAccessible::Name), name);
-  }
-  EXPECT_EQ(QAccessible::queryAccessibleInterface(values[0])->text(QAccessible::Description),
-            "山田");
-  EXPECT_EQ(QAccessible::queryAccessibleInterface(values[3])->text(QAccessible::Description),
-            "大阪府\n北区");
+  Driver::type(window, "Text1", "山田");
+  Driver::setFocus(window, "Command2");
+  EXPECT_FALSE(Driver::dismissingMessage([&] { Driver::press(window, "Command1"); }));
+  EXPECT_EQ(Driver::text(window, "Label5"), "山田");
+  EXPECT_EQ(Driver::focused(window), "Command2");
 }
 
 TEST_F(BrowseTest, CloseAndTheCloseBoxUnloadAndTheNextOpeningIsEmpty) {
   WriteFile(record(kYamada, "1", "2", "3"));
   for (const bool closeBox : {false, true}) {
     SCOPED_TRACE(closeBox ? "close box" : "終了");
-    ASSERT_FALSE(find(QStringLiteral("山田")));
-    type(key, QStringLiteral("鈴"));
+    ASSERT_FALSE(find("山田"));
+    Driver::type(window, "Text1", "鈴");
     WindowToolkit::show<fmenu>();  // keeps the program up
     if (closeBox) {
-      WindowToolkit::widget(window)->close();
+      Driver::close(window);
     } else {
-      QTest::mouseClick(close, Qt::LeftButton);
+      Driver::click(window, "Command2");
     }
     EXPECT_EQ(WindowToolkit::loaded<fshow>(), nullptr);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Driver::settle();
     open();
     expectShown({}, {}, {}, {});
-    EXPECT_TRUE(key->text().isEmpty());
+    EXPECT_TRUE(key().empty());
   }
 }
 
@@ -210,17 +185,13 @@ TEST_F(BrowseTest, CloseAndTheCloseBoxUnloadAndTheNextOpeningIsEmpty) {
 TEST_F(BrowseTest, AnEntrySavedInTheEntryWindowIsFoundHere) {
   WindowToolkit::show<finput>();
   finput* entry = WindowToolkit::loaded<finput>();
-  type(control(entry, "Text1"), QStringLiteral("山田"));
-  type(control(entry, "Text2"), QStringLiteral("530-0001"));
-  type(control(entry, "Text3"), QStringLiteral("06-1234-5678"));
-  QWidget* address = control(entry, "Text4");
-  type(address, QStringLiteral("大阪府"));
-  QTest::keyClick(address, Qt::Key_Return);
-  type(address, QStringLiteral("北区"));
-  ASSERT_FALSE(clickAndDismiss(control<QPushButton>(entry, "Command1")));
-  EXPECT_FALSE(find(QStringLiteral("山田")));
-  expectShown(QStringLiteral("山田"), QStringLiteral("530-0001"), QStringLiteral("06-1234-5678"),
-              QStringLiteral("大阪府\n北区"));
+  Driver::type(entry, "Text1", "山田");
+  Driver::type(entry, "Text2", "530-0001");
+  Driver::type(entry, "Text3", "06-1234-5678");
+  Driver::type(entry, "Text4", "大阪府\n北区");
+  ASSERT_FALSE(clickAndDismiss(entry, "Command1"));
+  EXPECT_FALSE(find("山田"));
+  expectShown("山田", "530-0001", "06-1234-5678", "大阪府\n北区");
 }
 
 }  // namespace

@@ -1,12 +1,7 @@
-#include <QAccessible>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-
 #include <filesystem>
 #include <string>
 
-#include "gui_test.h"
+#include "window_test.h"
 
 namespace {
 
@@ -15,10 +10,10 @@ const std::string kYamada = "\x8E\x52\x93\x63";                   // 山田
 const std::string kTokyo = "\x93\x8C\x8B\x9E\x93\x73";            // 東京都
 const std::string kChiyoda = "\x90\xE7\x91\xE3\x93\x63\x8B\xE6";  // 千代田区
 
-class EntryTest : public GuiTest {
+class EntryTest : public WindowTest {
  protected:
   void SetUp() override {
-    GuiTest::SetUp();
+    WindowTest::SetUp();
     open();
   }
 
@@ -26,109 +21,101 @@ class EntryTest : public GuiTest {
     WindowToolkit::show<finput>();
     window = WindowToolkit::loaded<finput>();
     ASSERT_NE(window, nullptr);
-    text1 = control<QLineEdit>(window, "Text1");
-    text2 = control<QLineEdit>(window, "Text2");
-    text3 = control<QLineEdit>(window, "Text3");
-    text4 = control<QPlainTextEdit>(window, "Text4");
-    save = control<QPushButton>(window, "Command1");
-    close = control<QPushButton>(window, "Command2");
   }
 
-  void fill(const QString& name, const QString& postalCode, const QString& phone,
-            const QString& address) {
-    type(text1, name);
-    type(text2, postalCode);
-    type(text3, phone);
-    type(text4, address);
+  void fill(const std::string& name, const std::string& postalCode, const std::string& phone,
+            const std::string& address) {
+    Driver::type(window, "Text1", name);
+    Driver::type(window, "Text2", postalCode);
+    Driver::type(window, "Text3", phone);
+    Driver::type(window, "Text4", address);
   }
 
-  void expectBoxes(const QString& name, const QString& postalCode, const QString& phone,
-                   const QString& address) {
-    EXPECT_EQ(text1->text(), name);
-    EXPECT_EQ(text2->text(), postalCode);
-    EXPECT_EQ(text3->text(), phone);
-    EXPECT_EQ(text4->toPlainText(), address);
+  void expectBoxes(const std::string& name, const std::string& postalCode, const std::string& phone,
+                   const std::string& address) {
+    EXPECT_EQ(Driver::text(window, "Text1"), name);
+    EXPECT_EQ(Driver::text(window, "Text2"), postalCode);
+    EXPECT_EQ(Driver::text(window, "Text3"), phone);
+    EXPECT_EQ(Driver::text(window, "Text4"), address);
   }
+
+  void clearBoxes() {
+    for (const char* box : {"Text1", "Text2", "Text3", "Text4"}) Driver::setText(window, box, "");
+  }
+
+  std::optional<Driver::Message> save() { return clickAndDismiss(window, "Command1"); }
 
   finput* window = nullptr;
-  QLineEdit* text1 = nullptr;
-  QLineEdit* text2 = nullptr;
-  QLineEdit* text3 = nullptr;
-  QPlainTextEdit* text4 = nullptr;
-  QPushButton* save = nullptr;
-  QPushButton* close = nullptr;
 };
 
 TEST_F(EntryTest, HasItsFrameAndControlsInPixels) {
-  EXPECT_EQ(WindowToolkit::widget(window)->windowTitle(), "入力");
-  EXPECT_EQ(WindowToolkit::widget(window)->geometry(), QRect(207, 244, 355, 288));
-  expectControls(window, {{"Label1", QStringLiteral("名前"), QRect(40, 8, 33, 17)},
-                          {"Text1", {}, QRect(96, 8, 209, 24)},
-                          {"Label2", QStringLiteral("郵便番号"), QRect(8, 40, 65, 17)},
-                          {"Text2", {}, QRect(96, 40, 89, 24)},
-                          {"Label3", QStringLiteral("電話番号"), QRect(8, 72, 65, 17)},
-                          {"Text3", {}, QRect(96, 72, 121, 24)},
-                          {"Label4", QStringLiteral("住所"), QRect(40, 104, 33, 17)},
-                          {"Text4", {}, QRect(96, 104, 249, 129)},
-                          {"Command1", QStringLiteral("入力"), QRect(288, 248, 57, 32)},
-                          {"Command2", QStringLiteral("終了"), QRect(8, 248, 57, 33)}});
+  EXPECT_EQ(Driver::caption(window), "入力");
+  EXPECT_EQ(Driver::clientArea(window), (Driver::Rect{207, 244, 355, 288}));
+  expectControls(window, {{"Label1", "名前", {40, 8, 33, 17}},
+                          {"Text1", {}, {96, 8, 209, 24}},
+                          {"Label2", "郵便番号", {8, 40, 65, 17}},
+                          {"Text2", {}, {96, 40, 89, 24}},
+                          {"Label3", "電話番号", {8, 72, 65, 17}},
+                          {"Text3", {}, {96, 72, 121, 24}},
+                          {"Label4", "住所", {40, 104, 33, 17}},
+                          {"Text4", {}, {96, 104, 249, 129}},
+                          {"Command1", "入力", {288, 248, 57, 32}},
+                          {"Command2", "終了", {8, 248, 57, 33}}});
+}
+
+TEST_F(EntryTest, IsPlacedAgainAt144Dpi) {
+  if (!Driver::changeDpi(window, 144)) GTEST_SKIP() << "the toolkit scales on its own";
+  EXPECT_EQ(Driver::clientArea(window).width, 533);
+  EXPECT_EQ(Driver::clientArea(window).height, 432);
+  expectControls(window, {{"Label1", "名前", {60, 12, 50, 26}},
+                          {"Text1", {}, {144, 12, 314, 36}},
+                          {"Label2", "郵便番号", {12, 60, 98, 26}},
+                          {"Text2", {}, {144, 60, 134, 36}},
+                          {"Label3", "電話番号", {12, 108, 98, 26}},
+                          {"Text3", {}, {144, 108, 182, 36}},
+                          {"Label4", "住所", {60, 156, 50, 26}},
+                          {"Text4", {}, {144, 156, 374, 194}},
+                          {"Command1", "入力", {432, 372, 86, 48}},
+                          {"Command2", "終了", {12, 372, 86, 50}}});
 }
 
 TEST_F(EntryTest, OpensEmptyWithTheFocusInTheNameAndTabsInRowOrder) {
   expectBoxes({}, {}, {}, {});
-  QApplication::setActiveWindow(WindowToolkit::widget(window));
-  QCoreApplication::processEvents();
-  ASSERT_EQ(QApplication::focusWidget(), text1);
-  for (QWidget* next : std::initializer_list<QWidget*>{text2, text3, text4, save, close, text1}) {
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
-  }
+  ASSERT_EQ(Driver::focused(window), "Text1");
+  expectTabOrder(window, {"Text2", "Text3", "Text4", "Command1", "Command2", "Text1"});
 }
 
 TEST_F(EntryTest, EachBoxIsNamedByItsRow) {
-  const std::pair<QWidget*, QString> boxes[] = {{text1, QStringLiteral("名前")},
-                                                {text2, QStringLiteral("郵便番号")},
-                                                {text3, QStringLiteral("電話番号")},
-                                                {text4, QStringLiteral("住所")}};
-  for (const auto& [box, name] : boxes) {
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
-    ASSERT_NE(accessible, nullptr);
-    EXPECT_EQ(accessible->text(QAccessible::Name), name);
-  }
+  const std::pair<const char*, std::string> boxes[] = {
+      {"Text1", "名前"}, {"Text2", "郵便番号"}, {"Text3", "電話番号"}, {"Text4", "住所"}};
+  for (const auto& [box, name] : boxes) EXPECT_EQ(Driver::accessibleName(window, box), name);
 }
 
 TEST_F(EntryTest, SaveAppendsTheFourTextsAsTypedAndEmptiesTheBoxes) {
-  fill(QStringLiteral("山田"), QStringLiteral("100-0001"), QStringLiteral("03-1234-5678"),
-       QStringLiteral("東京都"));
-  QTest::keyClick(text4, Qt::Key_Return);
-  type(text4, QStringLiteral("千代田区"));
-  EXPECT_FALSE(clickAndDismiss(save)) << "no confirmation";
+  fill("山田", "100-0001", "03-1234-5678", "東京都\n千代田区");
+  EXPECT_FALSE(save()) << "no confirmation";
   EXPECT_EQ(ReadFile(), "\"" + kYamada + "\",\"100-0001\",\"03-1234-5678\",\"" + kTokyo + "\r\n" +
                             kChiyoda + "\"\r\n");
   expectBoxes({}, {}, {}, {});
-  EXPECT_TRUE(WindowToolkit::widget(window)->isVisible());
+  EXPECT_TRUE(Driver::isVisible(window));
 }
 
 TEST_F(EntryTest, SaveWritesWhatIsTypedExactly) {
   const struct {
     const char* what;
-    QString name, postalCode, phone, address;
+    std::string name, postalCode, phone, address;
     std::string record;
   } cases[] = {
-      {"a name of blanks, other boxes empty",
-       QStringLiteral("  "),
-       {},
-       {},
-       {},
-       "\"  \",\"\",\"\",\"\"\r\n"},
-      {"blanks kept around texts", QStringLiteral(" a "), QStringLiteral(" 1"),
-       QStringLiteral("2 "), QStringLiteral(" x, y "), "\" a \",\" 1\",\"2 \",\" x, y \"\r\n"},
+      {"a name of blanks, other boxes empty", "  ", {}, {}, {}, "\"  \",\"\",\"\",\"\"\r\n"},
+      {"blanks kept around texts", " a ", " 1", "2 ", " x, y ",
+       "\" a \",\" 1\",\"2 \",\" x, y \"\r\n"},
+      {"an address ending in a line break", "a", {}, {}, "x\n", "\"a\",\"\",\"\",\"x\r\n\"\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove("data.csv");
     fill(c.name, c.postalCode, c.phone, c.address);
-    EXPECT_FALSE(clickAndDismiss(save));
+    EXPECT_FALSE(save());
     EXPECT_EQ(ReadFile(), c.record);
     expectBoxes({}, {}, {}, {});
   }
@@ -136,110 +123,102 @@ TEST_F(EntryTest, SaveWritesWhatIsTypedExactly) {
 
 TEST_F(EntryTest, SavingTheSameTextsTwiceAppendsTwoRecords) {
   for (int i = 0; i < 2; ++i) {
-    fill(QStringLiteral("山田"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"));
-    EXPECT_FALSE(clickAndDismiss(save));
+    fill("山田", "1", "2", "3");
+    EXPECT_FALSE(save());
   }
   const std::string record = "\"" + kYamada + "\",\"1\",\"2\",\"3\"\r\n";
   EXPECT_EQ(ReadFile(), record + record);
 }
 
 TEST_F(EntryTest, AnEmptyNameShowsTheMessageAndChangesNothing) {
-  fill({}, QStringLiteral("100-0001"), QStringLiteral("03"), QStringLiteral("東京都"));
-  const std::optional<Message> message = clickAndDismiss(save);
-  ASSERT_TRUE(message);
+  WindowToolkit::show<fmenu>();  // must wait while the message is up, and work again after
+  fill({}, "100-0001", "03", "東京都");
+  const std::optional<Driver::Message> message = save();
+  expectProgramMessage(message, window);
+  EXPECT_TRUE(Driver::acceptsInput(WindowToolkit::loaded<fmenu>()));
+  EXPECT_TRUE(Driver::acceptsInput(window));
   EXPECT_EQ(message->text, "入力されていません。");
-  EXPECT_EQ(message->title, "QIRO");
-  EXPECT_EQ(message->icon, QMessageBox::NoIcon);
-  EXPECT_EQ(message->buttons, QMessageBox::Ok);
   EXPECT_FALSE(std::filesystem::exists("data.csv"));
-  expectBoxes({}, QStringLiteral("100-0001"), QStringLiteral("03"), QStringLiteral("東京都"));
+  expectBoxes({}, "100-0001", "03", "東京都");
 }
 
 TEST_F(EntryTest, ARefusedSaveShowsWhyWritesNothingAndKeepsTheBoxes) {
   const struct {
     const char* what;
-    QString name;
-    QString address;
+    std::string name;
+    std::string address;
     bool dataIsAFolder;
-    QString inMessage;
+    std::string inMessage;
   } cases[] = {
-      {"a double quote", QStringLiteral("山\"田"), QStringLiteral("東京都"), false,
-       QStringLiteral("二重引用符")},
-      {"a character code page 932 lacks", QStringLiteral("山田"), QStringLiteral("서울"), false,
-       QStringLiteral("서")},
-      {"a file that cannot be written", QStringLiteral("山田"), QStringLiteral("東京都"), true,
-       QStringLiteral("data.csv")},
+      {"a double quote", "山\"田", "東京都", false, "二重引用符"},
+      {"a character code page 932 lacks", "山田", "서울", false, "서"},
+      {"a file that cannot be written", "山田", "東京都", true, "data.csv"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.dataIsAFolder) std::filesystem::create_directory("data.csv");
-    fill(c.name, QStringLiteral("100-0001"), QStringLiteral("03"), c.address);
-    const std::optional<Message> message = clickAndDismiss(save);
-    ASSERT_TRUE(message);
-    EXPECT_EQ(message->title, "QIRO");
-    EXPECT_TRUE(message->text.contains(c.inMessage)) << message->text.toStdString();
+    fill(c.name, "100-0001", "03", c.address);
+    const std::optional<Driver::Message> message = save();
+    expectProgramMessage(message, window);
+    EXPECT_NE(message->text.find(c.inMessage), std::string::npos) << message->text;
     EXPECT_EQ(std::filesystem::exists("data.csv"), c.dataIsAFolder);
     if (c.dataIsAFolder) {
       EXPECT_TRUE(std::filesystem::is_directory("data.csv"));
     }
-    expectBoxes(c.name, QStringLiteral("100-0001"), QStringLiteral("03"), c.address);
+    expectBoxes(c.name, "100-0001", "03", c.address);
     EXPECT_EQ(WindowToolkit::loaded<finput>(), window);
     std::filesystem::remove("data.csv");
-    text1->clear();
-    text2->clear();
-    text3->clear();
-    text4->clear();
+    clearBoxes();
   }
 }
 
 TEST_F(EntryTest, AfterARefusedSaveTheCorrectedEntrySaves) {
-  fill(QStringLiteral("山\"田"), {}, {}, {});
-  ASSERT_TRUE(clickAndDismiss(save));
-  QTest::keyClick(text1, Qt::Key_End);
-  QTest::keyClick(text1, Qt::Key_Left);
-  QTest::keyClick(text1, Qt::Key_Backspace);
-  EXPECT_FALSE(clickAndDismiss(save));
+  fill("山\"田", {}, {}, {});
+  ASSERT_TRUE(save());
+  Driver::setText(window, "Text1", "山田");
+  EXPECT_FALSE(save());
   EXPECT_EQ(ReadFile(), "\"" + kYamada + "\",\"\",\"\",\"\"\r\n");
 }
 
 TEST_F(EntryTest, ThePostalCodeTakesEightCharacters) {
   const struct {
-    QString typed;
-    QString kept;
+    std::string typed;
+    std::string kept;
   } cases[] = {
-      {QStringLiteral("1234567890"), QStringLiteral("12345678")},
-      {QStringLiteral("１２３４５６７８９"), QStringLiteral("１２３４５６７８")},
-      {QStringLiteral("〒100-00012"), QStringLiteral("〒100-000")},
+      {"1234567890", "12345678"},
+      {"１２３４５６７８９", "１２３４５６７８"},
+      {"〒100-00012", "〒100-000"},
   };
   for (const auto& c : cases) {
-    text2->clear();
-    type(text2, c.typed);
-    EXPECT_EQ(text2->text(), c.kept);
+    Driver::setText(window, "Text2", "");
+    Driver::type(window, "Text2", c.typed);
+    EXPECT_EQ(Driver::text(window, "Text2"), c.kept);
   }
 }
 
 TEST_F(EntryTest, SavingLeavesTheFocusWhereItWas) {
-  fill(QStringLiteral("山田"), {}, {}, {});
-  text3->setFocus();
-  EXPECT_FALSE(dismissingMessage([&] { save->click(); }));
-  EXPECT_EQ(WindowToolkit::widget(window)->focusWidget(), text3);
-  EXPECT_TRUE(dismissingMessage([&] { save->click(); })) << "the name is empty now";
-  EXPECT_EQ(WindowToolkit::widget(window)->focusWidget(), text3);
+  fill("山田", {}, {}, {});
+  Driver::setFocus(window, "Text3");
+  const auto save = [&] { Driver::press(window, "Command1"); };
+  EXPECT_FALSE(Driver::dismissingMessage(save));
+  EXPECT_EQ(Driver::focused(window), "Text3");
+  EXPECT_TRUE(Driver::dismissingMessage(save)) << "the name is empty now";
+  EXPECT_EQ(Driver::focused(window), "Text3");
 }
 
 TEST_F(EntryTest, CloseAndTheCloseBoxUnloadAndTheNextOpeningIsEmpty) {
   for (const bool closeBox : {false, true}) {
     SCOPED_TRACE(closeBox ? "close box" : "終了");
-    fill(QStringLiteral("山田"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"));
+    fill("山田", "1", "2", "3");
     WindowToolkit::show<fmenu>();  // keeps the program up
     if (closeBox) {
-      WindowToolkit::widget(window)->close();
+      Driver::close(window);
     } else {
-      QTest::mouseClick(close, Qt::LeftButton);
+      Driver::click(window, "Command2");
     }
     EXPECT_EQ(WindowToolkit::loaded<finput>(), nullptr);
     EXPECT_FALSE(std::filesystem::exists("data.csv"));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Driver::settle();
     open();
     expectBoxes({}, {}, {}, {});
   }

@@ -1,109 +1,89 @@
-#include <QEvent>
-#include <QFontMetrics>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPointer>
-
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
-#include "gui_test.h"
+#include "window_test.h"
 
 namespace {
 
-// Records the order in which watched windows are hidden.
-class HideLog : public QObject {
- public:
-  void watch(QWidget* window) { window->installEventFilter(this); }
-  std::vector<QObject*> hidden;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Hide) hidden.push_back(watched);
-    return false;
-  }
-};
-
-class MenuTest : public GuiTest {
+class MenuTest : public WindowTest {
  protected:
   void SetUp() override {
-    GuiTest::SetUp();
+    WindowTest::SetUp();
     WindowToolkit::show<fmenu>();
     menu = WindowToolkit::loaded<fmenu>();
     ASSERT_NE(menu, nullptr);
   }
-  QPushButton* button(const char* name) { return control<QPushButton>(menu, name); }
 
   fmenu* menu = nullptr;
 };
 
 TEST_F(MenuTest, StartsAloneWithTheFirstButtonFocusedAndNoFileTouched) {
-  EXPECT_TRUE(WindowToolkit::widget(menu)->isVisible());
+  EXPECT_TRUE(Driver::isVisible(menu));
   EXPECT_EQ(WindowToolkit::loaded<finput>(), nullptr);
   EXPECT_EQ(WindowToolkit::loaded<fshow>(), nullptr);
   EXPECT_EQ(WindowToolkit::loadedWindows(), 1);
-  EXPECT_EQ(WindowToolkit::widget(menu)->focusWidget(), button("Command1"));
+  EXPECT_EQ(Driver::focused(menu), "Command1");
   EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::current_path()));
 }
 
 TEST_F(MenuTest, HasItsFrameAndButtonsInPixels) {
-  EXPECT_EQ(WindowToolkit::widget(menu)->windowTitle(), "QIRO");
-  EXPECT_EQ(WindowToolkit::widget(menu)->geometry(), QRect(401, 296, 108, 142));
-  expectControls(menu, {{"Command1", QStringLiteral("入力"), QRect(0, 0, 109, 47)},
-                        {"Command2", QStringLiteral("閲覧"), QRect(0, 48, 109, 47)},
-                        {"Command3", QStringLiteral("終了"), QRect(0, 96, 109, 47)}});
+  EXPECT_EQ(Driver::caption(menu), "QIRO");
+  EXPECT_EQ(Driver::clientArea(menu), (Driver::Rect{401, 296, 108, 142}));
+  expectControls(menu, {{"Command1", "入力", {0, 0, 109, 47}},
+                        {"Command2", "閲覧", {0, 48, 109, 47}},
+                        {"Command3", "終了", {0, 96, 109, 47}}});
+}
+
+TEST_F(MenuTest, IsPlacedAgainAt144Dpi) {
+  if (!Driver::changeDpi(menu, 144)) GTEST_SKIP() << "the toolkit scales on its own";
+  EXPECT_EQ(Driver::clientArea(menu).width, 162);
+  EXPECT_EQ(Driver::clientArea(menu).height, 213);
+  expectControls(menu, {{"Command1", "入力", {0, 0, 164, 70}},
+                        {"Command2", "閲覧", {0, 72, 164, 70}},
+                        {"Command3", "終了", {0, 144, 164, 70}}});
 }
 
 TEST_F(MenuTest, TabVisitsTheButtonsInOrder) {
-  QApplication::setActiveWindow(WindowToolkit::widget(menu));
-  QCoreApplication::processEvents();
-  ASSERT_EQ(QApplication::focusWidget(), button("Command1"));
-  for (const char* next : {"Command2", "Command3", "Command1"}) {
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), button(next)) << next;
-  }
+  ASSERT_EQ(Driver::focused(menu), "Command1");
+  expectTabOrder(menu, {"Command2", "Command3", "Command1"});
 }
 
 TEST_F(MenuTest, EnterTwiceLeavesOneEntryWindowHoldingWhatWasTyped) {
-  QTest::mouseClick(button("Command1"), Qt::LeftButton);
+  Driver::click(menu, "Command1");
   finput* first = WindowToolkit::loaded<finput>();
   ASSERT_NE(first, nullptr);
-  auto* name = control<QLineEdit>(first, "Text1");
-  type(name, QStringLiteral("山田"));
-  QTest::mouseClick(button("Command1"), Qt::LeftButton);
+  Driver::type(first, "Text1", "山田");
+  Driver::click(menu, "Command1");
   EXPECT_EQ(WindowToolkit::loaded<finput>(), first);
-  EXPECT_TRUE(WindowToolkit::widget(first)->isVisible());
-  EXPECT_EQ(name->text(), "山田");
+  EXPECT_TRUE(Driver::isVisible(first));
+  EXPECT_EQ(Driver::text(first, "Text1"), "山田");
   EXPECT_EQ(WindowToolkit::loadedWindows(), 2);
-  EXPECT_NE(WindowToolkit::widget(first)->parentWidget(), WindowToolkit::widget(menu))
-      << "the entry window lives on its own";
+  EXPECT_FALSE(Driver::ownedBy(first, menu)) << "the entry window lives on its own";
 }
 
 TEST_F(MenuTest, EntryAndBrowseWindowsAreUpBesideTheMenu) {
-  QTest::mouseClick(button("Command1"), Qt::LeftButton);
-  QTest::mouseClick(button("Command2"), Qt::LeftButton);
+  Driver::click(menu, "Command1");
+  Driver::click(menu, "Command2");
   ASSERT_NE(WindowToolkit::loaded<finput>(), nullptr);
   ASSERT_NE(WindowToolkit::loaded<fshow>(), nullptr);
-  EXPECT_TRUE(WindowToolkit::widget(WindowToolkit::loaded<finput>())->isVisible());
-  EXPECT_TRUE(WindowToolkit::widget(WindowToolkit::loaded<fshow>())->isVisible());
-  EXPECT_TRUE(WindowToolkit::widget(menu)->isVisible());
+  EXPECT_TRUE(Driver::isVisible(WindowToolkit::loaded<finput>()));
+  EXPECT_TRUE(Driver::isVisible(WindowToolkit::loaded<fshow>()));
+  EXPECT_TRUE(Driver::isVisible(menu));
   EXPECT_EQ(WindowToolkit::loadedWindows(), 3);
 }
 
 TEST_F(MenuTest, QuitUnloadsTheThreeWindowsInOrderAndEndsWithStatusZero) {
-  HideLog log;
-  std::vector<QObject*> windows;
-  const int status = runProgram([&] {
-    QTest::mouseClick(button("Command2"), Qt::LeftButton);
-    QTest::mouseClick(button("Command1"), Qt::LeftButton);
-    windows = {WindowToolkit::widget(WindowToolkit::loaded<finput>()),
-               WindowToolkit::widget(WindowToolkit::loaded<fshow>()), WindowToolkit::widget(menu)};
-    type(control(WindowToolkit::loaded<finput>(), "Text1"), QStringLiteral("山田"));
-    for (QObject* window : windows) log.watch(static_cast<QWidget*>(window));
-    QTest::mouseClick(button("Command3"), Qt::LeftButton);
+  const int status = Driver::runProgram([&] {
+    Driver::click(menu, "Command2");
+    Driver::click(menu, "Command1");
+    Driver::type(WindowToolkit::loaded<finput>(), "Text1", "山田");
+    Driver::startHideLog();
+    Driver::click(menu, "Command3");
   });
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(log.hidden, windows) << "finput, fshow, fmenu";
+  EXPECT_EQ(Driver::hiddenCaptions(), (std::vector<std::string>{"入力", "閲覧", "QIRO"}));
   EXPECT_EQ(WindowToolkit::loaded<finput>(), nullptr);
   EXPECT_EQ(WindowToolkit::loaded<fshow>(), nullptr);
   EXPECT_EQ(WindowToolkit::loaded<fmenu>(), nullptr);
@@ -112,95 +92,103 @@ TEST_F(MenuTest, QuitUnloadsTheThreeWindowsInOrderAndEndsWithStatusZero) {
 }
 
 TEST_F(MenuTest, QuitWithOnlyTheMenuUpEndsWithStatusZero) {
-  EXPECT_EQ(runProgram([&] { QTest::mouseClick(button("Command3"), Qt::LeftButton); }), 0);
+  EXPECT_EQ(Driver::runProgram([&] { Driver::click(menu, "Command3"); }), 0);
   EXPECT_EQ(WindowToolkit::loadedWindows(), 0);
 }
 
 TEST_F(MenuTest, ClosingTheMenuKeepsTheOtherWindowsUpUntilTheLastCloses) {
-  QPointer<QWidget> browse;
-  EXPECT_EQ(runProgram([&] {
-              QTest::mouseClick(button("Command1"), Qt::LeftButton);
-              QTest::mouseClick(button("Command2"), Qt::LeftButton);
-              browse = WindowToolkit::widget(WindowToolkit::loaded<fshow>());
-              WindowToolkit::widget(menu)->close();
+  fshow* browse = nullptr;
+  EXPECT_EQ(Driver::runProgram([&] {
+              Driver::click(menu, "Command1");
+              Driver::click(menu, "Command2");
+              browse = WindowToolkit::loaded<fshow>();
+              Driver::close(menu);
             }),
-            kStillRunning);
+            Driver::kStillRunning);
   EXPECT_EQ(WindowToolkit::loaded<fmenu>(), nullptr);
-  ASSERT_NE(WindowToolkit::loaded<fshow>(), nullptr);
-  EXPECT_TRUE(browse->isVisible());
+  ASSERT_EQ(WindowToolkit::loaded<fshow>(), browse);
+  EXPECT_TRUE(Driver::isVisible(browse));
   WriteFile("\"a\",\"1\",\"2\",\"3\"\r\n");
-  type(control(browse, "Text1"), QStringLiteral("a"));
-  QTest::mouseClick(control<QPushButton>(browse, "Command1"), Qt::LeftButton);
-  EXPECT_EQ(control<QLabel>(browse, "Label6")->text(), "1") << "searching still works";
-  EXPECT_EQ(runProgram([] { WindowToolkit::widget(WindowToolkit::loaded<finput>())->close(); }),
-            kStillRunning);
-  EXPECT_TRUE(browse->isVisible());
-  EXPECT_EQ(runProgram([&] { browse->close(); }), 0);
+  Driver::type(browse, "Text1", "a");
+  Driver::click(browse, "Command1");
+  EXPECT_EQ(Driver::text(browse, "Label6"), "1") << "searching still works";
+  EXPECT_EQ(Driver::runProgram([] { Driver::close(WindowToolkit::loaded<finput>()); }),
+            Driver::kStillRunning);
+  EXPECT_TRUE(Driver::isVisible(browse));
+  EXPECT_EQ(Driver::runProgram([&] { Driver::close(browse); }), 0);
   EXPECT_EQ(WindowToolkit::loadedWindows(), 0);
 }
 
 TEST_F(MenuTest, ClosingTheMenuAloneEndsTheProgram) {
-  EXPECT_EQ(runProgram([&] { WindowToolkit::widget(menu)->close(); }), 0);
+  EXPECT_EQ(Driver::runProgram([&] { Driver::close(menu); }), 0);
 }
 
 TEST_F(MenuTest, AnUnloadedWindowIsLoadedAfreshNextTime) {
-  QTest::mouseClick(button("Command1"), Qt::LeftButton);
-  QPointer<QWidget> first = WindowToolkit::widget(WindowToolkit::loaded<finput>());
-  first->close();
+  Driver::click(menu, "Command1");
+  finput* first = WindowToolkit::loaded<finput>();
+  const std::function<bool()> firstExists = Driver::existence(first);
+  Driver::close(first);
   EXPECT_EQ(WindowToolkit::loaded<finput>(), nullptr);
-  EXPECT_FALSE(first->isVisible());
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_TRUE(first.isNull());
-  QTest::mouseClick(button("Command1"), Qt::LeftButton);
+  EXPECT_TRUE(firstExists()) << "destroyed only once the close has been handled";
+  Driver::settle();
+  EXPECT_FALSE(firstExists());
+  Driver::click(menu, "Command1");
   ASSERT_NE(WindowToolkit::loaded<finput>(), nullptr);
-  EXPECT_TRUE(WindowToolkit::widget(WindowToolkit::loaded<finput>())->isVisible());
+  EXPECT_TRUE(Driver::isVisible(WindowToolkit::loaded<finput>()));
 }
 
-// Frames of all three windows: fixed single border, close box, no minimise or maximise box.
+// All three frames: fixed, caption and close box only, the icon in both sizes, and a taskbar
+// entry for the menu alone.
 TEST_F(MenuTest, EveryWindowHasAFixedFrameWithOnlyACloseBoxAndTheIcon) {
-  QTest::mouseClick(button("Command1"), Qt::LeftButton);
-  QTest::mouseClick(button("Command2"), Qt::LeftButton);
-  for (QWidget* window : std::vector<QWidget*>{
-           WindowToolkit::widget(menu), WindowToolkit::widget(WindowToolkit::loaded<finput>()),
-           WindowToolkit::widget(WindowToolkit::loaded<fshow>())}) {
-    SCOPED_TRACE(window->metaObject()->className());
-    const Qt::WindowFlags flags = window->windowFlags();
-    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Window);
-    EXPECT_TRUE(flags & Qt::WindowTitleHint);
-    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
-    EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
-    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
-    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
-    EXPECT_EQ(window->minimumSize(), window->size());
-    EXPECT_EQ(window->maximumSize(), window->size());
-    const QList<QSize> sizes = window->windowIcon().availableSizes();
-    EXPECT_TRUE(sizes.contains(QSize(16, 16)));
-    EXPECT_TRUE(sizes.contains(QSize(32, 32)));
-    EXPECT_EQ(window->font(), WindowToolkit::windowFont());
-    for (QWidget* child : window->findChildren<QWidget*>()) {
-      EXPECT_FALSE(child->testAttribute(Qt::WA_SetFont)) << child->objectName().toStdString();
-    }
+  Driver::click(menu, "Command1");
+  Driver::click(menu, "Command2");
+  const struct {
+    const Window* window;
+    bool taskbarEntry;
+  } windows[] = {{menu, true},
+                 {WindowToolkit::loaded<finput>(), false},
+                 {WindowToolkit::loaded<fshow>(), false}};
+  for (const auto& w : windows) {
+    SCOPED_TRACE(Driver::caption(w.window));
+    const Driver::FrameStyle style = Driver::frameStyle(w.window);
+    EXPECT_TRUE(style.caption);
+    EXPECT_TRUE(style.closeBox);
+    EXPECT_FALSE(style.minimizeBox);
+    EXPECT_FALSE(style.maximizeBox);
+    EXPECT_FALSE(style.resizable);
+    EXPECT_EQ(style.taskbarEntry, w.taskbarEntry);
+    EXPECT_NE(std::find(style.iconSizes.begin(), style.iconSizes.end(), 16), style.iconSizes.end());
+    EXPECT_NE(std::find(style.iconSizes.begin(), style.iconSizes.end(), 32), style.iconSizes.end());
   }
 }
 
-// The window font is chosen by size; every caption must still fit the control it names.
-TEST_F(MenuTest, EveryCaptionFitsItsControl) {
-  QTest::mouseClick(button("Command1"), Qt::LeftButton);
-  QTest::mouseClick(button("Command2"), Qt::LeftButton);
-  for (QWidget* window : std::vector<QWidget*>{
-           WindowToolkit::widget(menu), WindowToolkit::widget(WindowToolkit::loaded<finput>()),
-           WindowToolkit::widget(WindowToolkit::loaded<fshow>())}) {
-    const QFontMetrics metrics(window->font());
-    for (QLabel* label : window->findChildren<QLabel*>()) {
-      if (label->text().isEmpty()) continue;
-      SCOPED_TRACE(label->text().toStdString());
-      EXPECT_LE(metrics.horizontalAdvance(label->text()), label->width());
-      EXPECT_LE(metrics.height(), label->height());
-    }
-    for (QPushButton* button : window->findChildren<QPushButton*>()) {
-      SCOPED_TRACE(button->text().toStdString());
-      EXPECT_LE(metrics.horizontalAdvance(button->text()) + 8, button->width());
-      EXPECT_LE(metrics.height() + 4, button->height());
+// The font is chosen by size; every control uses it and every caption still fits.
+TEST_F(MenuTest, EveryControlUsesTheWindowFontAndEveryCaptionFits) {
+  Driver::click(menu, "Command1");
+  Driver::click(menu, "Command2");
+  const struct {
+    const Window* window;
+    std::vector<const char*> controls;
+  } windows[] = {
+      {menu, {"Command1", "Command2", "Command3"}},
+      {WindowToolkit::loaded<finput>(),
+       {"Label1", "Label2", "Label3", "Label4", "Text1", "Text2", "Text3", "Text4", "Command1",
+        "Command2"}},
+      {WindowToolkit::loaded<fshow>(),
+       {"Label1", "Label2", "Label3", "Label4", "Label5", "Label9", "Text1", "Command1",
+        "Command2"}},
+  };
+  for (const auto& w : windows) {
+    for (const char* name : w.controls) {
+      SCOPED_TRACE(Driver::caption(w.window) + " " + name);
+      EXPECT_TRUE(Driver::drawnInTheWindowFont(w.window, name));
+      const std::string control = name;
+      if (control.rfind("Text", 0) == 0 || Driver::text(w.window, name).empty()) continue;
+      const Driver::Size size = Driver::captionSize(w.window, name);
+      const Driver::Rect place = Driver::place(w.window, name);
+      const int margin = control.rfind("Command", 0) == 0 ? 8 : 0;
+      EXPECT_LE(size.width + margin, place.width);
+      EXPECT_LE(size.height + margin / 2, place.height);
     }
   }
 }

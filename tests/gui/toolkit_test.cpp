@@ -1,15 +1,9 @@
-#include <QAccessible>
-#include <QFontDatabase>
-#include <QFontMetrics>
-#include <QLabel>
-#include <QPlainTextEdit>
-#include <QScrollBar>
-
+#include <functional>
 #include <stdexcept>
 #include <string>
 
 #include "address_file.h"
-#include "gui_test.h"
+#include "window_test.h"
 
 namespace {
 
@@ -36,171 +30,126 @@ class Probe : public WindowToolkit::Window {
   void click() { action(); }
 };
 
-class ToolkitTest : public GuiTest {
+class ToolkitTest : public WindowTest {
  protected:
   void SetUp() override {
-    GuiTest::SetUp();
+    WindowTest::SetUp();
     WindowToolkit::show<Probe>();
     probe = WindowToolkit::loaded<Probe>();
   }
   void TearDown() override {
     WindowToolkit::unload<Probe>();
-    GuiTest::TearDown();
+    WindowTest::TearDown();
   }
   Probe* probe = nullptr;
 };
 
-struct FailureCase {
-  const char* what;
-  std::function<void()> thrower;
-  QString begins;    // the message starts so
-  QString contains;  // and holds this, when set
-  bool whole;        // or is exactly `begins`
-};
-
 TEST_F(ToolkitTest, AFailureLeavingAHandlerIsShownAndTheProgramGoesOn) {
-  const QString addressFileMessage =
-      QStringLiteral("data.csv に書き込めません（ディスクの空き容量がありません）。");
-  const FailureCase cases[] = {
+  const std::string addressFileMessage =
+      "data.csv に書き込めません（ディスクの空き容量がありません）。";
+  const struct {
+    const char* what;
+    std::function<void()> thrower;
+    std::string begins;    // the message starts so
+    std::string contains;  // and holds this, when set
+    bool whole;            // or is exactly `begins`
+  } cases[] = {
       {"address file",
-       [&] { throw AddressFileError(addressFileMessage.toStdString()); },
+       [&] { throw AddressFileError(addressFileMessage); },
        addressFileMessage,
        {},
        true},
       {"other std::exception", [] { throw std::runtime_error("bad thing"); },
-       QStringLiteral("処理を続けられませんでした"), QStringLiteral("bad thing"), false},
-      {"not an exception",
-       [] { throw 42; },
-       QStringLiteral("処理を続けられませんでした"),
-       {},
-       false},
+       "処理を続けられませんでした", "bad thing", false},
+      {"not an exception", [] { throw 42; }, "処理を続けられませんでした", {}, false},
   };
-  for (const FailureCase& c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     probe->setText(probe->box, "typed");
     probe->action = c.thrower;
-    const std::optional<Message> message = clickAndDismiss(probe->button);
-    ASSERT_TRUE(message);
-    EXPECT_EQ(message->title, "QIRO");
-    EXPECT_EQ(message->icon, QMessageBox::NoIcon);
-    EXPECT_EQ(message->buttons, QMessageBox::Ok);
+    const std::optional<Driver::Message> message = clickAndDismiss(probe, "Command1");
+    expectProgramMessage(message, probe);
     if (c.whole) {
       EXPECT_EQ(message->text, c.begins);
     } else {
-      EXPECT_TRUE(message->text.startsWith(c.begins)) << message->text.toStdString();
-      EXPECT_TRUE(message->text.contains(c.contains)) << message->text.toStdString();
+      EXPECT_EQ(message->text.rfind(c.begins, 0), 0u) << message->text;
+      EXPECT_NE(message->text.find(c.contains), std::string::npos) << message->text;
     }
     EXPECT_EQ(WindowToolkit::loaded<Probe>(), probe);
-    EXPECT_TRUE(WindowToolkit::widget(probe)->isVisible());
+    EXPECT_TRUE(Driver::isVisible(probe));
     EXPECT_EQ(probe->text(probe->box), "typed");
   }
-  EXPECT_EQ(runProgram([] {}), kStillRunning);
+  EXPECT_EQ(Driver::runProgram([] {}), Driver::kStillRunning);
 }
 
 TEST_F(ToolkitTest, AHandlerThatSucceedsShowsNoMessage) {
   bool ran = false;
   probe->action = [&] { ran = true; };
-  EXPECT_FALSE(clickAndDismiss(probe->button));
+  EXPECT_FALSE(clickAndDismiss(probe, "Command1"));
   EXPECT_TRUE(ran);
 }
 
+TEST_F(ToolkitTest, AHandlerThatUnloadsItsWindowReturnsBeforeTheWindowGoes) {
+  WindowToolkit::show<fmenu>();  // keeps the program up
+  bool ranToItsEnd = false;
+  probe->action = [&] {
+    WindowToolkit::unload<Probe>();
+    ranToItsEnd = probe->text(probe->box).empty();
+  };
+  const std::function<bool()> exists = Driver::existence(probe);
+  EXPECT_FALSE(clickAndDismiss(probe, "Command1"));
+  EXPECT_TRUE(ranToItsEnd);
+  EXPECT_EQ(WindowToolkit::loaded<Probe>(), nullptr);
+  Driver::settle();
+  EXPECT_FALSE(exists());
+}
+
 TEST_F(ToolkitTest, AMultiLineBoxReadsLineBreaksAsCrLf) {
-  struct Case {
+  const struct {
     const char* what;
-    std::function<void(QPlainTextEdit*)> type;
+    std::string typed;
     std::string expected;
+  } cases[] = {
+      {"Enter between lines", "東京都\n千代田区", "東京都\r\n千代田区"},
+      {"Enter at the end", "a\n", "a\r\n"},
+      {"no-break space kept", "\u00A0 x", "\u00A0 x"},
   };
-  const Case cases[] = {
-      {"Enter between lines",
-       [](QPlainTextEdit* box) {
-         type(box, QStringLiteral("東京都"));
-         QTest::keyClick(box, Qt::Key_Return);
-         type(box, QStringLiteral("千代田区"));
-       },
-       "東京都\r\n千代田区"},
-      {"Enter at the end",
-       [](QPlainTextEdit* box) {
-         QTest::keyClicks(box, QStringLiteral("a"));
-         QTest::keyClick(box, Qt::Key_Return);
-       },
-       "a\r\n"},
-      {"Shift+Enter",
-       [](QPlainTextEdit* box) {
-         QTest::keyClicks(box, QStringLiteral("a"));
-         QTest::keyClick(box, Qt::Key_Return, Qt::ShiftModifier);
-         QTest::keyClicks(box, QStringLiteral("b"));
-       },
-       "a\r\nb"},
-      {"no-break space kept",
-       [](QPlainTextEdit* box) { type(box, QString(QChar(0x00A0)) + QStringLiteral(" x")); },
-       "\u00A0 x"},
-  };
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    probe->box->clear();
-    c.type(probe->box);
+    probe->setText(probe->box, "");
+    Driver::type(probe, "Text1", c.typed);
     EXPECT_EQ(probe->text(probe->box), c.expected);
   }
 }
 
 TEST_F(ToolkitTest, AMultiLineBoxShowsCrLfAsLinesAndReadsItBack) {
   probe->setText(probe->box, "1行目\r\n2行目\r\n");
-  EXPECT_EQ(probe->box->document()->blockCount(), 3);
-  EXPECT_EQ(probe->box->toPlainText(), "1行目\n2行目\n");
+  EXPECT_EQ(Driver::shownLines(probe, "Text1"), 3);
+  EXPECT_EQ(Driver::text(probe, "Text1"), "1行目\n2行目\n");
   EXPECT_EQ(probe->text(probe->box), "1行目\r\n2行目\r\n");
 }
 
-TEST_F(ToolkitTest, AMultiLineBoxHasNoScrollBarsAndTabLeavesIt) {
-  EXPECT_EQ(probe->box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-  EXPECT_EQ(probe->box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+TEST_F(ToolkitTest, AMultiLineBoxHasNoScrollBarsHoweverLongItsText) {
   probe->setText(probe->box, std::string(40, '\n'));
-  EXPECT_FALSE(probe->box->verticalScrollBar()->isVisible());
-  EXPECT_TRUE(probe->box->tabChangesFocus());
+  EXPECT_FALSE(Driver::hasScrollBars(probe, "Text1"));
 }
 
-TEST_F(ToolkitTest, ALabelShowsItsCaptionAsPlainTextOnItsLines) {
+TEST_F(ToolkitTest, ALabelShowsItsCaptionAsGivenOnItsLines) {
   const struct {
     std::string caption;
-    QString shown;
+    std::string shown;
   } cases[] = {
-      {"<b>x</b>", QStringLiteral("<b>x</b>")},
-      {"&amp; &x", QStringLiteral("&amp; &x")},
-      {"大阪府\r\n北区", QStringLiteral("大阪府\n北区")},
-      {"", QString()},
+      {"<b>x</b>", "<b>x</b>"},
+      {"&amp; &x", "&amp; &x"},
+      {"大阪府\r\n北区", "大阪府\n北区"},
+      {"", ""},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption);
     probe->setCaption(probe->label, c.caption);
-    EXPECT_EQ(probe->label->text(), c.shown);
-    EXPECT_EQ(probe->label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(Driver::text(probe, "Label1"), c.shown);
   }
-  EXPECT_FALSE(probe->label->autoFillBackground());
-  EXPECT_EQ(probe->label->focusPolicy(), Qt::NoFocus);
-}
-
-TEST_F(ToolkitTest, AValueLabelIsNamedByItsRowAndItsTextStaysReadable) {
-  probe->setCaption(probe->label, "大阪府\r\n北区");
-  QAccessibleInterface* label = QAccessible::queryAccessibleInterface(probe->label);
-  ASSERT_NE(label, nullptr);
-  EXPECT_EQ(label->text(QAccessible::Name), "住所");
-  EXPECT_EQ(label->text(QAccessible::Description), "大阪府\n北区");
-  QAccessibleInterface* box = QAccessible::queryAccessibleInterface(probe->box);
-  ASSERT_NE(box, nullptr);
-  EXPECT_EQ(box->text(QAccessible::Name), "住所");
-}
-
-TEST(WindowFont, IsAJapaneseFaceThatHoldsEveryCaptionCharacter) {
-  const QFont font = WindowToolkit::windowFont();
-  EXPECT_TRUE(QFontDatabase::writingSystems(font.family()).contains(QFontDatabase::Japanese))
-      << font.family().toStdString();
-  EXPECT_EQ(QFontInfo(font).family(), font.family());
-  EXPECT_EQ(font.weight(), QFont::Normal);
-  const QFontMetrics metrics(font);
-  for (const QString& text : {QStringLiteral("QIRO入力閲覧終了検索名前郵便番号電話番号住所"),
-                              QStringLiteral("名前を入力されていません。")}) {
-    for (const char32_t c : text.toUcs4()) {
-      EXPECT_TRUE(metrics.inFontUcs4(c)) << std::hex << static_cast<unsigned>(c);
-    }
-  }
+  EXPECT_FALSE(Driver::takesFocus(probe, "Label1"));
 }
 
 }  // namespace

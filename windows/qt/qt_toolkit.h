@@ -49,4 +49,7 @@ void setUpApplication();
 // The top-level widget that shows window.
 QWidget* widget(const Window* window);
 
+// Whether the window asked for a taskbar entry (elsewhere the skip-taskbar hint is set).
+bool hasTaskbarEntry(const Window* window);
+
 }  // namespace WindowToolkit

@@ -201,6 +201,8 @@ void setUpApplication() {
 
 QWidget* widget(const Window* window) { return window->native(); }
 
+bool hasTaskbarEntry(const Window* window) { return window->native()->taskbarEntry; }
+
 int run(int argc, char* argv[], const std::function<void()>& start) {
   QApplication application(argc, argv);
   setUpApplication();

@@ -1,0 +1,113 @@
+#include "win32_toolkit.h"
+
+#include <commctrl.h>
+
+#include <filesystem>
+#include <iterator>
+#include <string>
+
+#include "window_test.h"
+
+// What only the Win32 backend has to get right: keys the dialog manager handles, the font it
+// picks, and the resources the program carries.
+namespace {
+
+using Win32Test = WindowTest;
+
+// Presses a key in the control with the focus, as the keyboard would.
+void pressKey(UINT vk) {
+  HWND focus = GetFocus();
+  MSG down{focus, WM_KEYDOWN, vk, 1, 0, {}};
+  WindowToolkit::deliver(down);
+  MSG up{focus, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001), 0, {}};
+  WindowToolkit::deliver(up);
+  WindowToolkit::deliverWaiting();
+}
+
+TEST_F(Win32Test, EnterAndSpacePressTheFocusedButtonAndNothingElse) {
+  WindowToolkit::show<fmenu>();
+  WindowToolkit::show<finput>();
+  finput* entry = WindowToolkit::loaded<finput>();
+  const struct {
+    const char* focus;
+    UINT key;
+    bool saves;
+  } cases[] = {
+      {"Command1", VK_RETURN, true}, {"Command1", VK_SPACE, true}, {"Text1", VK_RETURN, false},
+      {"Text3", VK_RETURN, false},   {"Text1", VK_ESCAPE, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.focus) + " " + std::to_string(c.key));
+    std::filesystem::remove("data.csv");
+    Driver::setText(entry, "Text1", "a");
+    Driver::setFocus(entry, c.focus);
+    pressKey(c.key);
+    EXPECT_EQ(std::filesystem::exists("data.csv"), c.saves);
+    EXPECT_EQ(Driver::text(entry, "Text1"), c.saves ? "" : "a");
+    EXPECT_EQ(WindowToolkit::loaded<finput>(), entry);
+  }
+}
+
+TEST_F(Win32Test, EnterInTheAddressStartsALineAndTabLeavesIt) {
+  WindowToolkit::show<finput>();
+  finput* entry = WindowToolkit::loaded<finput>();
+  Driver::setFocus(entry, "Text4");
+  Driver::type(entry, "Text4", "a");
+  pressKey(VK_RETURN);
+  pressKey(VK_TAB);
+  EXPECT_EQ(Driver::text(entry, "Text4"), "a\n");
+  EXPECT_EQ(Driver::focused(entry), "Command1");
+}
+
+TEST_F(Win32Test, TheFontIsJapaneseAndFitsTheCellAtEachDpi) {
+  const wchar_t captions[] =
+      L"QIRO入力閲覧終了検索名前郵便番号電話番号住所名前を入力されていません。";
+  for (const UINT dpi : {96u, 144u}) {
+    SCOPED_TRACE(dpi);
+    HFONT font = WindowToolkit::windowFont(dpi);
+    LOGFONTW described{};
+    ASSERT_TRUE(GetObjectW(font, sizeof described, &described));
+    EXPECT_EQ(described.lfCharSet, SHIFTJIS_CHARSET);
+    EXPECT_EQ(described.lfWeight, FW_NORMAL);
+    EXPECT_LE(-described.lfHeight, MulDiv(270, static_cast<int>(dpi), 1440)) << "13.5 points";
+    HDC dc = GetDC(nullptr);
+    const HGDIOBJ before = SelectObject(dc, font);
+    SIZE wide{};
+    GetTextExtentPoint32W(dc, L"国", 1, &wide);
+    EXPECT_LE(wide.cx, MulDiv(16, static_cast<int>(dpi), 96));
+    WORD glyphs[std::size(captions)] = {};
+    GetGlyphIndicesW(dc, captions, static_cast<int>(std::size(captions) - 1), glyphs,
+                     GGI_MARK_NONEXISTING_GLYPHS);
+    for (size_t i = 0; i + 1 < std::size(captions); ++i) {
+      EXPECT_NE(glyphs[i], 0xFFFF) << std::hex << static_cast<unsigned>(captions[i]);
+    }
+    SelectObject(dc, before);
+    ReleaseDC(nullptr, dc);
+  }
+}
+
+// Wine keeps a dialog's data outside the window, Windows in the class's extra bytes.
+TEST_F(Win32Test, FramesLeaveRoomForTheDialogManager) {
+  WindowToolkit::show<fmenu>();
+  EXPECT_GE(GetClassLongPtrW(WindowToolkit::handle(WindowToolkit::loaded<fmenu>()), GCL_CBWNDEXTRA),
+            static_cast<ULONG_PTR>(DLGWINDOWEXTRA));
+}
+
+TEST(Resources, TheProgramCarriesItsManifestVersionAndIcon) {
+  EXPECT_NE(FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)), nullptr);
+  EXPECT_NE(FindResourceW(nullptr, MAKEINTRESOURCEW(VS_VERSION_INFO), MAKEINTRESOURCEW(16)),
+            nullptr);
+  EXPECT_NE(FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14)), nullptr);
+}
+
+TEST_F(Win32Test, TheManifestBringsCommonControls6AndPerMonitorDpi) {
+  WindowToolkit::show<fmenu>();
+  // Only version 6 buttons know their ideal size.
+  SIZE ideal{};
+  EXPECT_TRUE(SendMessageW(WindowToolkit::controlNamed(WindowToolkit::loaded<fmenu>(), "Command1"),
+                           BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)));
+  EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()),
+            DPI_AWARENESS_PER_MONITOR_AWARE);
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+# Sourced by the scripts that run the Windows program under Wine. wine_session_start makes a
+# scratch home with a fresh Wine prefix in code page 932, a virtual X display (with openbox when
+# given --window-manager, which draws the title bars) and one lasting wine server, and at exit
+# stops them and removes the scratch folder.
+
+# Root, or sudo when there is one.
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# LANG=ja_JP.UTF-8 is what gives Wine the Japanese code page, so the locale has to exist.
+ensure_japanese_locale() {
+  locale -a 2>/dev/null | grep -qix 'ja_JP\.utf-\?8' && return
+  tools/need locales
+  if ! grep -qx 'ja_JP.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+    echo 'ja_JP.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
+  fi
+  as_root locale-gen >/dev/null
+}
+
+wine_session_start() {
+  ensure_japanese_locale
+  QIRO_WINE_DIR=$(mktemp -d)
+  QIRO_WINE_PIDS=()
+  trap wine_session_end EXIT
+  mkdir -p "$QIRO_WINE_DIR/home" "$QIRO_WINE_DIR/prefix"
+  # The scratch home keeps Wine's Documents and menu entries out of the real one.
+  export HOME=$QIRO_WINE_DIR/home WINEPREFIX=$QIRO_WINE_DIR/prefix LANG=ja_JP.UTF-8
+  unset LC_ALL LANGUAGE
+  export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+
+  Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$QIRO_WINE_DIR/display" 2>/dev/null &
+  QIRO_WINE_PIDS+=($!)
+  for _ in $(seq 100); do [ -s "$QIRO_WINE_DIR/display" ] && break; sleep 0.1; done
+  [ -s "$QIRO_WINE_DIR/display" ] || { echo "Xvfb did not start" >&2; return 1; }
+  export DISPLAY=":$(cat "$QIRO_WINE_DIR/display")"
+  if [ "${1:-}" = --window-manager ]; then
+    # openbox draws minimise and maximise buttons whatever a window asks; show the frame asked for.
+    mkdir -p "$HOME/.config/openbox"
+    cat >"$HOME/.config/openbox/rc.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <theme><titleLayout>NLC</titleLayout></theme>
+</openbox_config>
+XML
+    openbox >/dev/null 2>&1 &
+    QIRO_WINE_PIDS+=($!)
+  fi
+
+  # One lasting server: each wine command then starts in a fraction of a second, not three.
+  wineserver -p
+  wine wineboot --init </dev/null >/dev/null 2>&1
+  # A crash then ends the program with a failure instead of waiting on a dialog.
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+    </dev/null >/dev/null 2>&1
+}
+
+wine_session_end() {
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+  for pid in "${QIRO_WINE_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$QIRO_WINE_DIR"
+}
+
+# The Unix path of a Windows environment variable's folder, e.g. wine_folder LOCALAPPDATA.
+wine_folder() {
+  winepath -u "$(wine cmd /c echo "%$1%" </dev/null 2>/dev/null | tr -d '\r')" 2>/dev/null
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+#include "window_toolkit.h"
+
+// The Win32 backend's controls and what its tests reach through the toolkit-neutral header.
+namespace WindowToolkit {
+
+// A child window of a frame, with the name the window gave it.
+class Control {
+ public:
+  virtual ~Control() = default;
+  HWND handle = nullptr;
+  std::string name;
+};
+
+class Button final : public Control {};
+class TextBox final : public Control {};
+class MultiLineTextBox final : public Control {};
+class Label final : public Control {};
+
+// The frame of window.
+HWND handle(const Window* window);
+
+// The control of window named name, or nullptr; and the name of a control, or "".
+HWND controlNamed(const Window* window, const char* name);
+std::string nameOf(const Window* window, HWND control);
+
+// What the message loop does with one message: dialog keys first (Tab, and Enter or Space on
+// a button), then translation and dispatch.
+void deliver(MSG& message);
+
+// Delivers every message waiting in the queue; returns the exit status if the program ended.
+std::optional<int> deliverWaiting();
+
+// The font every control of a window at dpi is drawn with.
+HFONT windowFont(UINT dpi);
+
+// UTF-8 and UTF-16; invalid UTF-8 becomes U+FFFD.
+std::wstring wide(const std::string& text);
+std::string utf8(const std::wstring& text);
+
+}  // namespace WindowToolkit

@@ -1,0 +1,564 @@
+#include "win32_toolkit.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "resource_ids.h"
+
+namespace WindowToolkit {
+
+// A frame's side of a window: its controls in twips, its DPI, and the window it destroys with
+// itself.
+class NativeWindow {
+ public:
+  struct Child {
+    std::unique_ptr<Control> control;
+    Place place;
+    int tabIndex;  // -1 for a label, which never takes the focus
+    std::function<void()> click;
+  };
+
+  static NativeWindow* of(HWND frame);
+  static LRESULT CALLBACK procedure(HWND frame, UINT message, WPARAM wParam, LPARAM lParam);
+
+  LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+  void place();
+  void click(HWND button);
+
+  HWND hwnd = nullptr;
+  Window* owner = nullptr;
+  Frame frame{};
+  UINT dpi = USER_DEFAULT_SCREEN_DPI;
+  std::vector<Child> children;
+};
+
+namespace {
+
+constexpr wchar_t kFrameClass[] = L"QiroWindow";
+// Posted by unload; the frame is destroyed when the handler that unloaded it has returned.
+constexpr UINT kDestroyLater = WM_APP + 1;
+constexpr int kFirstControlId = 100;  // clear of IDOK and IDCANCEL, which no button answers
+
+constexpr DWORD kFrameStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+
+// The windows were drawn for a face whose full-width character fills a 16-pixel cell at 96 dpi.
+constexpr int kCellPixels = 16;
+constexpr int kLargestTwips = 270;  // 13.5 points
+
+int scaled(int twips, UINT dpi) { return MulDiv(twips, static_cast<int>(dpi), 1440); }
+
+HINSTANCE instance() { return GetModuleHandleW(nullptr); }
+
+// Moves and sizes a frame so that its client area covers area exactly, whatever borders and
+// caption the system draws around it at this DPI.
+void placeClientArea(HWND frame, const RECT& area) {
+  RECT outer{};
+  RECT inner{};
+  GetWindowRect(frame, &outer);
+  GetClientRect(frame, &inner);
+  POINT origin{0, 0};
+  ClientToScreen(frame, &origin);
+  const int extraWidth = (outer.right - outer.left) - inner.right;
+  const int extraHeight = (outer.bottom - outer.top) - inner.bottom;
+  SetWindowPos(frame, nullptr, area.left - (origin.x - outer.left),
+               area.top - (origin.y - outer.top), area.right - area.left + extraWidth,
+               area.bottom - area.top + extraHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+HICON programIcon(int size) {
+  return static_cast<HICON>(LoadImageW(instance(), MAKEINTRESOURCEW(QIRO_ICON), IMAGE_ICON, size,
+                                       size, LR_DEFAULTCOLOR | LR_SHARED));
+}
+
+ATOM frameClass() {
+  static const ATOM atom = [] {
+    WNDCLASSEXW type{};
+    type.cbSize = sizeof type;
+    type.lpfnWndProc = NativeWindow::procedure;
+    // The dialog manager's data: without it Tab stalls in a multi-line box and the focus is
+    // not given back after the message box.
+    type.cbWndExtra = DLGWINDOWEXTRA;
+    type.hInstance = instance();
+    type.hIcon = programIcon(GetSystemMetrics(SM_CXICON));
+    type.hIconSm = programIcon(GetSystemMetrics(SM_CXSMICON));
+    type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    type.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    type.lpszClassName = kFrameClass;
+    return RegisterClassExW(&type);
+  }();
+  return atom;
+}
+
+bool isFrame(HWND window) {
+  return window && GetClassLongPtrW(window, GCW_ATOM) == static_cast<ULONG_PTR>(frameClass());
+}
+
+// Entry and browse windows are owned by this window, which is never shown, so that they have no
+// taskbar button yet stay independent of the menu.
+HWND hiddenOwner() {
+  static const HWND owner = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                                            nullptr, instance(), nullptr);
+  return owner;
+}
+
+int CALLBACK faceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;
+}
+
+// The first of the Japanese user-interface faces the system has; empty lets the font mapper
+// choose a face for the Shift JIS character set.
+const std::wstring& japaneseFace() {
+  static const std::wstring face = [] {
+    HDC screen = GetDC(nullptr);
+    std::wstring chosen;
+    for (const wchar_t* candidate : {L"Yu Gothic UI", L"Meiryo UI", L"MS UI Gothic"}) {
+      LOGFONTW wanted{};
+      wanted.lfCharSet = SHIFTJIS_CHARSET;
+      std::wstring(candidate).copy(wanted.lfFaceName, LF_FACESIZE - 1);
+      bool found = false;
+      EnumFontFamiliesExW(screen, &wanted, faceFound, reinterpret_cast<LPARAM>(&found), 0);
+      if (found) {
+        chosen = candidate;
+        break;
+      }
+    }
+    ReleaseDC(nullptr, screen);
+    return chosen;
+  }();
+  return face;
+}
+
+HFONT createFont(int pixelHeight) {
+  LOGFONTW font{};
+  font.lfHeight = -pixelHeight;
+  font.lfWeight = FW_NORMAL;
+  font.lfCharSet = SHIFTJIS_CHARSET;
+  font.lfQuality = DEFAULT_QUALITY;
+  japaneseFace().copy(font.lfFaceName, LF_FACESIZE - 1);
+  return CreateFontIndirectW(&font);
+}
+
+// Whether a full-width character of font fits a cell of cell pixels, advance and depth both.
+bool fitsCell(HDC dc, HFONT font, int cell) {
+  const HGDIOBJ before = SelectObject(dc, font);
+  const wchar_t wideCharacter = 0x56FD;  // 国
+  SIZE advance{};
+  TEXTMETRICW metrics{};
+  GLYPHMETRICS glyph{};
+  const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+  const bool measured =
+      GetTextExtentPoint32W(dc, &wideCharacter, 1, &advance) && GetTextMetricsW(dc, &metrics) &&
+      GetGlyphOutlineW(dc, wideCharacter, GGO_METRICS, &glyph, 0, nullptr, &identity) != GDI_ERROR;
+  SelectObject(dc, before);
+  const int below = static_cast<int>(glyph.gmBlackBoxY) - glyph.gmptGlyphOrigin.y;
+  return measured && advance.cx <= cell && metrics.tmAscent + below < cell;
+}
+
+HFONT fittingFont(UINT dpi) {
+  const int cell = MulDiv(kCellPixels, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI);
+  const int smallest = MulDiv(8, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI);
+  HDC screen = GetDC(nullptr);
+  HFONT font = nullptr;
+  for (int size = scaled(kLargestTwips, dpi); !font; --size) {
+    font = createFont(size);
+    if (size > smallest && !fitsCell(screen, font, cell)) {
+      DeleteObject(font);
+      font = nullptr;
+    }
+  }
+  ReleaseDC(nullptr, screen);
+  return font;
+}
+
+std::wstring windowText(HWND window) {
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(
+      static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+// Shows, for the message box, that the program takes no other input: the other frames are
+// disabled while it is up, as the owner is by the box itself.
+class OtherFramesDisabled {
+ public:
+  explicit OtherFramesDisabled(HWND owner) : owner(owner) {
+    EnumThreadWindows(GetCurrentThreadId(), disable, reinterpret_cast<LPARAM>(this));
+  }
+  ~OtherFramesDisabled() {
+    for (HWND frame : disabled) EnableWindow(frame, TRUE);
+  }
+  OtherFramesDisabled(const OtherFramesDisabled&) = delete;
+  OtherFramesDisabled& operator=(const OtherFramesDisabled&) = delete;
+
+ private:
+  static BOOL CALLBACK disable(HWND window, LPARAM self) {
+    auto* me = reinterpret_cast<OtherFramesDisabled*>(self);
+    if (window != me->owner && isFrame(window) && IsWindowEnabled(window)) {
+      EnableWindow(window, FALSE);
+      me->disabled.push_back(window);
+    }
+    return TRUE;
+  }
+
+  HWND owner;
+  std::vector<HWND> disabled;
+};
+
+void runGuarded(Window* window, const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (...) {
+    try {
+      showMessage(window, failureMessage(std::current_exception()));
+    } catch (...) {
+      // Not even the report could be made; the window procedure must still return normally.
+    }
+  }
+}
+
+NativeWindow::Child& addChild(NativeWindow* frame, std::unique_ptr<Control> control,
+                              const wchar_t* type, DWORD style, DWORD extendedStyle,
+                              const char* name, const std::string& text, Place place,
+                              int tabIndex) {
+  const int id = kFirstControlId + static_cast<int>(frame->children.size());
+  control->name = name;
+  control->handle = CreateWindowExW(
+      extendedStyle, type, wide(text).c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
+      frame->hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance(), nullptr);
+  SendMessageW(control->handle, WM_SETFONT, reinterpret_cast<WPARAM>(windowFont(frame->dpi)),
+               FALSE);
+  frame->children.push_back({std::move(control), place, tabIndex, {}});
+  NativeWindow::Child& child = frame->children.back();
+  const UINT dpi = frame->dpi;
+  SetWindowPos(child.control->handle, nullptr, scaled(place.left, dpi), scaled(place.top, dpi),
+               scaled(place.width, dpi), scaled(place.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+  return child;
+}
+
+template <class T>
+T* addControl(NativeWindow* frame, const wchar_t* type, DWORD style, DWORD extendedStyle,
+              const char* name, const std::string& text, Place place, int tabIndex) {
+  return static_cast<T*>(addChild(frame, std::make_unique<T>(), type, style, extendedStyle, name,
+                                  text, place, tabIndex)
+                             .control.get());
+}
+
+}  // namespace
+
+NativeWindow* NativeWindow::of(HWND frame) {
+  return reinterpret_cast<NativeWindow*>(GetWindowLongPtrW(frame, GWLP_USERDATA));
+}
+
+LRESULT CALLBACK NativeWindow::procedure(HWND frame, UINT message, WPARAM wParam, LPARAM lParam) {
+  // No exception may leave here into the system; a click's own failures are reported earlier.
+  try {
+    if (message == WM_NCCREATE) {
+      auto* self =
+          static_cast<NativeWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+      self->hwnd = frame;
+      SetWindowLongPtrW(frame, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    if (NativeWindow* self = of(frame)) return self->handle(message, wParam, lParam);
+  } catch (...) {
+    return 0;
+  }
+  return DefDlgProcW(frame, message, wParam, lParam);
+}
+
+LRESULT NativeWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      if (HIWORD(wParam) == BN_CLICKED && lParam) click(reinterpret_cast<HWND>(lParam));
+      return 0;
+    case WM_CTLCOLORSTATIC: {
+      // Labels show the window's background through them.
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      SetBkMode(dc, TRANSPARENT);
+      SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    }
+    case WM_DPICHANGED: {
+      dpi = HIWORD(wParam);
+      const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+      place();
+      SetWindowPos(hwnd, nullptr, suggested->left, suggested->top,
+                   suggested->right - suggested->left, suggested->bottom - suggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      POINT origin{0, 0};
+      ClientToScreen(hwnd, &origin);
+      placeClientArea(hwnd, {origin.x, origin.y, origin.x + scaled(frame.width, dpi),
+                             origin.y + scaled(frame.height, dpi)});
+      return 0;
+    }
+    case WM_CLOSE:
+      if (owner) owner->unload();
+      return 0;
+    case kDestroyLater:
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_NCDESTROY: {
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+      const LRESULT result = DefDlgProcW(hwnd, message, wParam, lParam);
+      hwnd = nullptr;
+      if (Window* window = std::exchange(owner, nullptr)) {
+        window->nativeWindow = nullptr;
+        delete window;
+      }
+      delete this;
+      return result;
+    }
+    default:
+      return DefDlgProcW(hwnd, message, wParam, lParam);
+  }
+}
+
+// Sets the font and every control's place for the frame's DPI.
+void NativeWindow::place() {
+  HFONT font = windowFont(dpi);
+  for (const Child& child : children) {
+    SendMessageW(child.control->handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    SetWindowPos(child.control->handle, nullptr, scaled(child.place.left, dpi),
+                 scaled(child.place.top, dpi), scaled(child.place.width, dpi),
+                 scaled(child.place.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+void NativeWindow::click(HWND button) {
+  for (const Child& child : children) {
+    if (child.control->handle == button && child.click) {
+      const std::function<void()> handler = child.click;  // the handler may unload the window
+      runGuarded(owner, handler);
+      return;
+    }
+  }
+}
+
+HFONT windowFont(UINT dpi) {
+  static std::map<UINT, HFONT> fonts;
+  HFONT& font = fonts[dpi];
+  if (!font) font = fittingFont(dpi);
+  return font;
+}
+
+std::wstring wide(const std::string& text) {
+  if (text.empty()) return {};
+  const int size =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring out(static_cast<size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
+  return out;
+}
+
+std::string utf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
+                      nullptr, nullptr);
+  return out;
+}
+
+HWND handle(const Window* window) {
+  return window && window->native() ? window->native()->hwnd : nullptr;
+}
+
+HWND controlNamed(const Window* window, const char* name) {
+  if (!window || !window->native()) return nullptr;
+  for (const NativeWindow::Child& child : window->native()->children) {
+    if (child.control->name == name) return child.control->handle;
+  }
+  return nullptr;
+}
+
+std::string nameOf(const Window* window, HWND control) {
+  if (!window || !window->native() || !control) return {};
+  for (const NativeWindow::Child& child : window->native()->children) {
+    if (child.control->handle == control) return child.control->name;
+  }
+  return {};
+}
+
+void deliver(MSG& message) {
+  HWND frame = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+  if (isFrame(frame)) {
+    if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN) {
+      const LRESULT wants =
+          SendMessageW(message.hwnd, WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(&message));
+      // Enter presses the focused button as Space does.
+      if (wants & DLGC_BUTTON) {
+        SendMessageW(frame, WM_COMMAND,
+                     MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(message.hwnd)), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(message.hwnd));
+        return;
+      }
+      // No button is a default button, whatever the dialog manager last marked as one.
+      if (!(wants & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE))) return;
+    }
+    if (IsDialogMessageW(frame, &message)) return;
+  }
+  TranslateMessage(&message);
+  DispatchMessageW(&message);
+}
+
+std::optional<int> deliverWaiting() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) return static_cast<int>(message.wParam);
+    deliver(message);
+  }
+  return std::nullopt;
+}
+
+int run(int, char*[], const std::function<void()>& start) {
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+  try {
+    start();
+  } catch (...) {
+    showMessage(nullptr, failureMessage(std::current_exception()));
+    return 1;
+  }
+  MSG message;
+  BOOL got;
+  while ((got = GetMessageW(&message, nullptr, 0, 0)) != 0 && got != -1) deliver(message);
+  return got == -1 ? 1 : static_cast<int>(message.wParam);
+}
+
+void showMessage(Window* window, const std::string& text) {
+  HWND owner = handle(window);
+  const OtherFramesDisabled others(owner);
+  MessageBoxW(owner, wide(text).c_str(), L"QIRO", MB_OK | MB_SETFOREGROUND);
+}
+
+void endProgram() { PostQuitMessage(0); }
+
+Window::Window(const Frame& frame) : nativeWindow(new NativeWindow) {
+  nativeWindow->owner = this;
+  nativeWindow->frame = frame;
+  HWND created = CreateWindowExW(
+      0, MAKEINTATOM(frameClass()), wide(frame.caption).c_str(), kFrameStyle, 0, 0, 0, 0,
+      frame.taskbarEntry ? nullptr : hiddenOwner(), nullptr, instance(), nativeWindow);
+  if (!created) {
+    delete std::exchange(nativeWindow, nullptr);
+    throw std::runtime_error("CreateWindowExW failed");
+  }
+  const UINT dpi = GetDpiForWindow(created);
+  nativeWindow->dpi = dpi ? dpi : USER_DEFAULT_SCREEN_DPI;
+  SendMessageW(created, WM_SETICON, ICON_BIG,
+               reinterpret_cast<LPARAM>(programIcon(GetSystemMetricsForDpi(SM_CXICON, dpi))));
+  SendMessageW(created, WM_SETICON, ICON_SMALL,
+               reinterpret_cast<LPARAM>(programIcon(GetSystemMetricsForDpi(SM_CXSMICON, dpi))));
+  const int left = scaled(frame.left, dpi);
+  const int top = scaled(frame.top, dpi);
+  RECT outer{left, top, left + scaled(frame.width, dpi), top + scaled(frame.height, dpi)};
+  const RECT client = outer;
+  AdjustWindowRectExForDpi(&outer, kFrameStyle, FALSE, 0, dpi);
+  SetWindowPos(created, nullptr, outer.left, outer.top, outer.right - outer.left,
+               outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  placeClientArea(created, client);
+}
+
+void Window::destroyNative() {
+  if (NativeWindow* frame = std::exchange(nativeWindow, nullptr)) {
+    frame->owner = nullptr;
+    DestroyWindow(frame->hwnd);  // deletes frame on WM_NCDESTROY
+  }
+}
+
+void Window::finishLoading() {
+  // The dialog manager tabs in z-order: put the controls that take the focus in tab-index
+  // order, each with the labels created just before it, which name it to a screen reader.
+  std::vector<std::pair<int, std::vector<HWND>>> groups;
+  std::vector<HWND> labels;
+  for (const NativeWindow::Child& child : nativeWindow->children) {
+    labels.push_back(child.control->handle);
+    if (child.tabIndex >= 0) groups.emplace_back(child.tabIndex, std::exchange(labels, {}));
+  }
+  std::stable_sort(groups.begin(), groups.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (!labels.empty()) groups.emplace_back(0, std::move(labels));
+  for (const auto& group : groups) {
+    for (HWND control : group.second) {
+      SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+  }
+}
+
+void Window::showModeless() {
+  HWND frame = nativeWindow->hwnd;
+  if (IsIconic(frame)) ShowWindow(frame, SW_RESTORE);
+  if (!IsWindowVisible(frame)) {
+    ShowWindow(frame, SW_SHOW);
+    if (HWND first = GetNextDlgTabItem(frame, nullptr, FALSE)) {
+      SendMessageW(frame, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);
+    }
+  }
+  SetForegroundWindow(frame);
+}
+
+void Window::hideAndDestroyLater() {
+  ShowWindow(nativeWindow->hwnd, SW_HIDE);
+  PostMessageW(nativeWindow->hwnd, kDestroyLater, 0, 0);
+}
+
+void Window::connectClick(Button* button, std::function<void()> handler) {
+  for (NativeWindow::Child& child : nativeWindow->children) {
+    if (child.control.get() == button) child.click = std::move(handler);
+  }
+}
+
+Button* Window::addButton(const char* name, const char* caption, Place place, int tabIndex) {
+  return addControl<Button>(nativeWindow, WC_BUTTONW, BS_PUSHBUTTON | WS_TABSTOP, 0, name, caption,
+                            place, tabIndex);
+}
+
+TextBox* Window::addTextBox(const char* name, const char*, Place place, int tabIndex,
+                            int maxLength) {
+  auto* box = addControl<TextBox>(nativeWindow, WC_EDITW, ES_AUTOHSCROLL | WS_TABSTOP,
+                                  WS_EX_CLIENTEDGE, name, "", place, tabIndex);
+  // 0 lifts the system's limit of 32767 characters.
+  SendMessageW(box->handle, EM_SETLIMITTEXT, static_cast<WPARAM>(maxLength), 0);
+  return box;
+}
+
+MultiLineTextBox* Window::addMultiLineTextBox(const char* name, const char*, Place place,
+                                              int tabIndex) {
+  auto* box = addControl<MultiLineTextBox>(
+      nativeWindow, WC_EDITW, ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_TABSTOP,
+      WS_EX_CLIENTEDGE, name, "", place, tabIndex);
+  SendMessageW(box->handle, EM_SETLIMITTEXT, 0, 0);
+  return box;
+}
+
+Label* Window::addLabel(const char* name, const char* caption, Place place, const char*) {
+  return addControl<Label>(nativeWindow, WC_STATICW, SS_LEFT | SS_NOPREFIX, 0, name, caption, place,
+                           -1);
+}
+
+std::string Window::text(const TextBox* box) { return utf8(windowText(box->handle)); }
+
+std::string Window::text(const MultiLineTextBox* box) { return utf8(windowText(box->handle)); }
+
+void Window::setText(TextBox* box, const std::string& text) {
+  SetWindowTextW(box->handle, wide(text).c_str());
+}
+
+void Window::setText(MultiLineTextBox* box, const std::string& text) {
+  SetWindowTextW(box->handle, wide(text).c_str());
+}
+
+void Window::setCaption(Label* label, const std::string& caption) {
+  SetWindowTextW(label->handle, wide(caption).c_str());
+}
+
+}  // namespace WindowToolkit
