@@ -39,10 +39,21 @@ std::string Padding(std::size_t buffer, std::size_t bytes) {
   return pad;
 }
 
-std::optional<AddressRecord> Find(std::string_view key, const record_scanner::Options& options) {
+// What a search gives: a record or none, or the failure it throws (a file in UTF-8).
+struct Outcome {
+  std::optional<AddressRecord> found;
+  bool failed = false;
+  friend bool operator==(const Outcome&, const Outcome&) = default;
+};
+
+Outcome Find(std::string_view key, const record_scanner::Options& options) {
   file_io::Reader file;
-  if (!file.Open(AddressFile::kFileName)) return std::nullopt;
-  return record_scanner::FindLast(file, key, options);
+  if (!file.Open(AddressFile::kFileName)) return {};
+  try {
+    return {record_scanner::FindLast(file, key, options)};
+  } catch (const AddressFileError&) {
+    return {std::nullopt, true};
+  }
 }
 
 const std::vector<record_scanner::Tier>& Tiers() {

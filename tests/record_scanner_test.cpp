@@ -53,6 +53,11 @@ TEST_F(Scanner, EveryTierFindsTheSameRecord) {
        "ibm"},
       {"another form of the second character", run + Record("a\xfa\x5c", "ibm") + run, "a\xed\x40",
        "ibm"},
+      {"a field closed right after a line break is damage",
+       run + Record("k", "1") + "\"k\",\"x\n\",\"\",\"\"\r\n" + run, "k", "1"},
+      {"rows ending in LF", run + "\"k\",\"lf\",\"\",\"\"\n" + run, "k", "lf"},
+      {"a doubled quote", run + "\"k\",\"x\"\"y\",\"\",\"\"\r\n" + run, "k", "x\"y"},
+      {"bare fields", run + "k,bare,,\r\n" + run, "k", "bare"},
       {"a key that spells the separators", run + Record("", "x"), "\",\"", std::nullopt},
       {"a key holding a quote", run + Record("k", "1"), "k\"", std::nullopt},
   };
