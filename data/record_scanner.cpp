@@ -509,15 +509,7 @@ std::vector<Tier> SupportedTiers() {
   return tiers;
 }
 
-Tier BestTier() {
-  // The 512-bit walk measured slower than the 256-bit one with pdep where both ran (AMD family
-  // 1Ah), so it is there to measure, not chosen.
-  const std::vector<Tier> tiers = SupportedTiers();
-  for (Tier t : {Tier::kAvx2Pdep, Tier::kAvx2Clmul, Tier::kSse2Clmul, Tier::kSse2}) {
-    if (std::find(tiers.begin(), tiers.end(), t) != tiers.end()) return t;
-  }
-  return Tier::kBytes;
-}
+Tier BestTier() { return SupportedTiers().back(); }
 
 const char* TierName(Tier tier) {
   switch (tier) {
