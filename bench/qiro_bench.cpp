@@ -14,6 +14,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "book.h"
 #include "heap_counter.h"
 #include "in_dir.h"
+#include "record_scanner.h"
 
 namespace {
 
@@ -137,10 +139,20 @@ void FindByName(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * book.bytes));
   state.counters["file"] = Bytes(static_cast<double>(book.bytes));
   state.counters["largest_rec"] = Bytes(static_cast<double>(book.largest_record));
+  // What the search must hand back: the found record's texts in UTF-8.
+  state.counters["found"] = Bytes(static_cast<double>(
+      first->Name.size() + first->PostalCode.size() + first->Phone.size() + first->Address.size()));
   state.counters["heap_peak"] = Bytes(static_cast<double>(heap_peak));
   if (can_reset && resident >= 0 && resident_peak >= 0) {
     state.counters["rss_peak"] = Bytes(resident_peak - resident);
   }
+}
+
+// FindByName read with one tier of the scanner rather than the fastest this processor runs.
+void FindByNameWith(benchmark::State& state, record_scanner::Tier tier) {
+  const record_scanner::Tier before = record_scanner::UseTier(tier);
+  FindByName(state);
+  record_scanner::UseTier(before);
 }
 
 // Times each append alone. The file goes back to its old length now and then, untimed, so
@@ -174,6 +186,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
       const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+      args_[name] = run.run_name.args;
       const double seconds =
           run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
       if (run.run_type == Run::RT_Aggregate) {
@@ -185,8 +198,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
       }
       const auto peak = run.counters.find("heap_peak");
       const auto largest = run.counters.find("largest_rec");
-      if (peak != run.counters.end() && largest != run.counters.end()) {
-        memory_[name] = {peak->second.value, largest->second.value};
+      const auto found = run.counters.find("found");
+      if (peak != run.counters.end() && largest != run.counters.end() &&
+          found != run.counters.end()) {
+        memory_[name] = {peak->second.value, largest->second.value, found->second.value};
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -197,27 +212,30 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::FILE* out = stdout;
     std::fprintf(out, "\nMedian time against the floor:\n");
     for (const auto& [name, times] : times_) {
-      const std::string floor = Floor(name);
+      const std::string floor = Floor(name, args_[name]);
       if (floor.empty() || times_.count(floor) == 0) continue;
       const double t = Median(name);
       const bool small = t < 1e-3;
-      std::fprintf(out, "  %-22s %10.3f %s  = %6.2f x %s\n", name.c_str(), t * (small ? 1e6 : 1e3),
+      std::fprintf(out, "  %-30s %10.3f %s  = %6.2f x %s\n", name.c_str(), t * (small ? 1e6 : 1e3),
                    small ? "us" : "ms", t / Median(floor), floor.c_str());
     }
     if (!memory_.empty()) {
-      std::fprintf(out, "\nPeak heap growth of one search, beyond the largest record:\n");
+      std::fprintf(out,
+                   "\nPeak heap growth of one search, beyond the largest record as stored and "
+                   "beyond the record found, in UTF-8:\n");
     }
     for (const auto& [name, memory] : memory_) {
-      const auto [peak, largest] = memory;
-      std::fprintf(out, "  %-22s %10.1f KiB  = %.1f KiB + %.1f KiB\n", name.c_str(), peak / 1024,
-                   largest / 1024, (peak - largest) / 1024);
+      const auto [peak, largest, found] = memory;
+      std::fprintf(out, "  %-30s %10.1f KiB  = %.1f KiB + %.1f KiB  = %.1f KiB found + %.1f KiB\n",
+                   name.c_str(), peak / 1024, largest / 1024, (peak - largest) / 1024, found / 1024,
+                   (peak - found) / 1024);
     }
     std::fflush(out);
   }
 
  private:
-  static std::string Floor(const std::string& name) {
-    const std::string args = name.substr(name.find('/') + 1);
+  // Tier rows, "FindByName/<tier>/<args>", share the floor of their arguments.
+  static std::string Floor(const std::string& name, const std::string& args) {
     if (name.starts_with("FindByName/")) return "ReadFloor/" + args;
     if (name.starts_with("AppendRecord/") && args != "0") return "AppendRecord/0";
     return {};
@@ -233,7 +251,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   std::map<std::string, std::vector<double>> times_;  // seconds per iteration, each run
   std::map<std::string, double> medians_;
-  std::map<std::string, std::pair<double, double>> memory_;  // heap peak, largest record
+  std::map<std::string, std::string> args_;
+  std::map<std::string, std::tuple<double, double, double>> memory_;  // heap peak, largest, found
 };
 
 }  // namespace
@@ -250,6 +269,12 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("FindByName", FindByName)
         ->Args({entries, 0})
+        ->Unit(benchmark::kMillisecond);
+  }
+  for (const record_scanner::Tier tier : record_scanner::SupportedTiers()) {
+    benchmark::RegisterBenchmark(
+        (std::string("FindByName/") + record_scanner::TierName(tier)).c_str(), FindByNameWith, tier)
+        ->Args({1'000'000, 0})
         ->Unit(benchmark::kMillisecond);
   }
   // The searched record itself 4 MiB long: what memory grows by beyond the largest record.

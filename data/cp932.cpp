@@ -183,6 +183,11 @@ Encoded Encode(std::string_view utf8) {
 std::string Decode(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 2);
+  DecodePiece(bytes, false, out);
+  return out;
+}
+
+size_t DecodePiece(std::string_view bytes, bool more, std::string& out) {
   size_t i = 0;
   while (i < bytes.size()) {
     const auto b = static_cast<unsigned char>(bytes[i]);
@@ -191,12 +196,37 @@ std::string Decode(std::string_view bytes) {
       ++i;
       continue;
     }
+    if (more && i + 1 == bytes.size() && IsLead(b)) break;
     char32_t c;
     const size_t len = DecodeOne(bytes.substr(i), c);
     AppendUtf8(out, len != 0 ? c : kReplacement);
     i += len != 0 ? len : 1;
   }
-  return out;
+  return i;
+}
+
+std::string FirstBytesOfEqual(std::string_view key) {
+  std::string firsts;
+  if (key.empty()) return firsts;
+  const auto k0 = static_cast<unsigned char>(key[0]);
+  firsts += static_cast<char>(k0);
+  // Only a lead byte pair compares by its canonical form; see SameTextInFull.
+  if (key.size() < 2 || !IsLead(k0)) return firsts;
+  const CanonicalForms& canonical = Canonical();
+  const uint16_t target = canonical.Of(k0, static_cast<unsigned char>(key[1]));
+  const auto add = [&firsts](unsigned char b) {
+    if (firsts.find(static_cast<char>(b)) == std::string::npos) firsts += static_cast<char>(b);
+  };
+  add(static_cast<unsigned char>(target >> 8));
+  for (unsigned char lead : kAlternateLeads) {
+    for (unsigned t = 0; t < 256; ++t) {
+      if (canonical.Of(lead, static_cast<unsigned char>(t)) == target) {
+        add(lead);
+        break;
+      }
+    }
+  }
+  return firsts;
 }
 
 bool SameTextInFull(std::string_view stored, std::string_view key) {

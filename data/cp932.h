@@ -23,6 +23,10 @@ Encoded Encode(std::string_view utf8);
 // Converts code-page-932 bytes; a byte that starts no valid character reads as U+FFFD.
 std::string Decode(std::string_view bytes);
 
+// Decode for one piece of a longer text, appending to out. When more follows, a lead byte that
+// ends the piece is left for the next one. Returns how many bytes of the piece it used.
+size_t DecodePiece(std::string_view bytes, bool more, std::string& out);
+
 // Lead bytes of the characters that have a second byte form: only these start forms that are
 // not the encoder's own.
 inline constexpr std::array<unsigned char, 6> kAlternateLeads = {0x87, 0xED, 0xEE,
@@ -48,6 +52,10 @@ inline bool SameText(std::string_view stored, std::string_view key) {
   if (s != k && !alternate(s) && !alternate(k)) return false;
   return SameTextInFull(stored, key);
 }
+
+// Every byte that a stored text SameText finds equal to key can start with; empty for an empty
+// key. At most 8 bytes.
+std::string FirstBytesOfEqual(std::string_view key);
 
 // Appends one character as UTF-8.
 void AppendUtf8(std::string& out, char32_t c);

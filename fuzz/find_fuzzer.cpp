@@ -20,12 +20,12 @@
 #include "address_file.h"
 #include "check.h"
 #include "cp932.h"
+#include "record_scanner.h"
 #include "work_dir.h"
 
 namespace {
 
-// The reader's buffer size in address_file.cpp.
-constexpr size_t kReadBuffer = 256 * 1024;
+constexpr size_t kReadBuffer = record_scanner::kBufferSize;
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 void WriteDataFile(bool across_edge, std::string_view bytes) {

@@ -170,6 +170,36 @@ TEST_F(Cp932Tables, AllByteFormsOfOneCharacterAreTheSameText) {
   EXPECT_EQ(shared, 396);
 }
 
+// A search looks only at names starting with one of these bytes, so none may be missing.
+TEST_F(Cp932Tables, EveryFormStartsWithAByteTheSearchLooksFor) {
+  std::map<char32_t, std::vector<std::string>> forms;
+  for (const auto& [bytes, c] : tables_.decode) forms[c].push_back(bytes);
+  Failures failures;
+  for (const auto& [c, list] : forms) {
+    if (list.size() < 2) continue;
+    for (const std::string& key : list) {
+      const std::string firsts = cp932::FirstBytesOfEqual(key + "x");
+      for (const std::string& form : list) {
+        if (firsts.find(form[0]) == std::string::npos) failures.Add(Hex(form) + " for " + Hex(key));
+      }
+    }
+  }
+  EXPECT_EQ(cp932::FirstBytesOfEqual("ab"), "a");
+  EXPECT_EQ(cp932::FirstBytesOfEqual("\x88\x9f"), "\x88");  // 亜 has one form
+  EXPECT_EQ(cp932::FirstBytesOfEqual(""), "");
+}
+
+// Decoding in pieces gives what decoding the whole gives, wherever the pieces are cut.
+TEST(Cp932Text, DecodingInPiecesIsDecodingTheWhole) {
+  const std::string bytes = "a\x88\x9f\xb1\x81\x20\xed\x40\x80\x81";
+  for (size_t cut = 0; cut <= bytes.size(); ++cut) {
+    std::string out;
+    const size_t used = cp932::DecodePiece(std::string_view(bytes).substr(0, cut), true, out);
+    cp932::DecodePiece(std::string_view(bytes).substr(used), false, out);
+    EXPECT_EQ(out, cp932::Decode(bytes)) << "cut at " << cut;
+  }
+}
+
 TEST(Cp932Text, DifferentCharactersAreNotTheSameText) {
   const std::vector<std::pair<std::string, std::string>> pairs = {
       {"\x88\x9f", "\x88\xa0"},                           // 亜 and 唖

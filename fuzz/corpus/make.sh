@@ -2,8 +2,8 @@
 # Writes the seed inputs. Code page 932 bytes are spelled out in hex, as Windows writes them.
 set -euo pipefail
 cd "$(dirname "$0")"
-rm -rf find roundtrip
-mkdir find roundtrip
+rm -rf find roundtrip scan
+mkdir find roundtrip scan
 
 # find: one byte giving the key's length (plus 0x80: across the reader's buffer edge), the key
 # in UTF-8 (and, after 0xFF bytes, the saved record's other fields), then data.csv.
@@ -49,3 +49,23 @@ rt same-name-twice 'x\xff1\xff\xff\xffy\xff\xff\xff\xffx\xff2\xff\xff\r\n'
 rt empty-record '\xff\xff\xff'
 rt line-breaks-outside-the-address 'a\r\nb\xff\xff\xff\xffc\xff1\n\xff\xff\xffd\xff\xff\r\xff'
 rt lf-address 'a\xff\xff\xffx\ny\n\xffb\xff\xff\xff\n'
+
+# scan: one byte giving the key's length (plus 0x80: the search's own buffer, across its end),
+# one byte giving a small buffer's size less one, the key as stored, then data.csv. Runs of
+# whole records longer than a block, so that the vector path has something to walk.
+sc() { printf "$2" >"scan/$1"; }
+run='"a","100-0001","03-0000-0000","x,y"\r\n"b","","","'$tokyo'"\r\n"a","2","","'$osaka'"\r\n'
+sc regular-run '\x01\x3fa'$run$run$run
+sc regular-run-long-buffer '\x01\xffa'$run$run$run
+sc quote-in-a-field '\x01\x40a'$run'"a","x"y","",""\r\n'$run
+sc two-field-record '\x01\x1fa'$run'"a","1"\r\n'$run
+sc empty-lines '\x01\x10a'$run'\r\n\r\n'$run
+sc alternate-forms '\x02\x30\xed\x40'$run'"\xfa\x5c","k","",""\r\n'$run
+sc alternate-second-character '\x03\x30a\xed\x40'$run'"a\xfa\x5c","k","",""\r\n'$run
+sc key-of-separators '\x83\x00",""\r\n'
+sc field-closed-after-line-break '\x01\x30a'$run'"a","x\n","",""\r\n"a","next","",""\r\n'$run
+sc doubled-quotes-and-bare-fields '\x01\x30a'$run'"a","x""y",3,\r\na,bare,,\n'$run
+sc lf-rows '\x01\x30a'$run'"a","lf","",""\n"a","lf2","",""\n'$run
+sc utf8-mark '\x01\x10a\xef\xbb\xbf'$run
+sc empty-key '\x00\x20'$run'"","e","",""\r\n'$run
+sc edge '\x81\x00a'$run$run

@@ -1,0 +1,562 @@
+// How a search reads data.csv
+//
+// The file goes through one buffer of Options::buffer_size bytes, front to back. At a sure
+// record start (the file's start, or just after a record read whole) one of two paths reads on:
+//
+// - The fast path (RegularRecords) takes the buffer 64 bytes at a time. A kernel marks each
+//   block's quotes, the quotes right after `",` and after `"\r\n`, and the quotes a wanted name
+//   may follow. Counting quotes from the record start, 8 to a record, says which quote should
+//   open a record and which a field. While every record opener follows `"\r\n` and every field
+//   opener follows `",` (not after a line break, which marks damage), the records between are
+//   QIRO's own layout and whole: no byte of theirs needs looking at,
+//   except the names the marks point to. It stops at the first quote out of place and at the
+//   last record of the buffer, which it cannot see closed, and leaves both to:
+// - the careful path (ReadRecord), byte by byte through memchr, refilling the buffer as a
+//   record crosses its end, reads any layout a spreadsheet writes: quoted fields with `""` for
+//   a quote, bare fields, LF or CR LF, empty lines. The name is gathered up to one byte more
+//   than the key; the other fields are only skipped.
+// - Damage: a record that does not read is skipped by NextLine, which seeks back to its start
+//   and on to the start of the next line, into earlier buffers if need be.
+//
+// The latest match is kept as its offset, its length and a hash of its fields, not its bytes.
+// Once the scan is over the record is read again from the file while no save runs, checked
+// against those, and decoded straight from the buffer, twice: once to size each text, once to
+// fill it. A match the file no longer holds sends the scan round again.
+#include "record_scanner.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "cp932.h"
+
+namespace record_scanner {
+namespace {
+
+using scan::kBlock;
+
+constexpr std::size_t kNone = SIZE_MAX;  // no buffer position
+
+// The kernels read 3 bytes before a block and 64 past the last one.
+constexpr std::size_t kBefore = 3;
+constexpr std::size_t kAfter = 64;
+
+constexpr std::size_t kPage = 4096;
+
+// A field's text lies between quotes; this many bytes come before it in a record.
+constexpr std::size_t kOpeningQuote = 1;
+// What lies between the texts of two fields, and what ends a record after the last.
+constexpr std::string_view kBetweenFields = "\",\"";
+constexpr std::string_view kAfterLastField = "\"\r\n";
+
+std::size_t BlocksFor(std::size_t bytes) { return (bytes + kBlock - 1) / kBlock; }
+
+// Bits below the lowest set bit of x; all bits when x is 0.
+std::uint64_t BelowLowest(std::uint64_t x) { return (x & (0 - x)) - 1; }
+
+std::size_t HighestBit(std::uint64_t x) {
+  return 63 - static_cast<std::size_t>(std::countl_zero(x));
+}
+
+// What the marks look for after a quote that may open the name key.
+scan::NameStart NameStartOf(std::string_view key) {
+  scan::NameStart start{};
+  start.second = -1;
+  start.key = key.data();
+  start.key_size = key.size();
+  start.alternate_leads = cp932::kAlternateLeads.data();
+  start.alternate_count = cp932::kAlternateLeads.size();
+  // A field ends at its first quote, so a key holding one is never a stored name.
+  if (key.find('"') != std::string_view::npos) return start;
+  if (key.empty()) {
+    start.first[0] = '"';
+    start.first_count = 1;
+    return start;
+  }
+  const std::string firsts = cp932::FirstBytesOfEqual(key);
+  start.first_count = std::min(firsts.size(), std::size(start.first));
+  std::copy_n(firsts.begin(), start.first_count, start.first);
+  if (firsts.size() != 1) return start;
+  // A 1-byte name is followed by its closing quote.
+  if (key.size() == 1) {
+    start.second = '"';
+    return start;
+  }
+  // The second byte is the key's own in every equal name when it has no other form: as a
+  // character of its own, or as the trail of a first byte that leads only one form.
+  const auto k0 = static_cast<unsigned char>(key[0]);
+  const bool alternate_lead =
+      std::find(cp932::kAlternateLeads.begin(), cp932::kAlternateLeads.end(), k0) !=
+      cp932::kAlternateLeads.end();
+  if (!alternate_lead && cp932::FirstBytesOfEqual(key.substr(1)).size() == 1) {
+    start.second = static_cast<unsigned char>(key[1]);
+  }
+  return start;
+}
+
+// What identifies a record's stored bytes without keeping them: its length and a hash of its
+// fields' texts, each closed by its length.
+struct Match {
+  std::uint64_t offset = 0;
+  std::uint64_t length = 0;  // up to and with its CR LF, or to the end of the file
+  std::uint64_t hash = 0;
+};
+
+class FieldHash {
+ public:
+  void Add(std::string_view bytes) {
+    for (const char c : bytes) Mix(static_cast<unsigned char>(c));
+    field_size_ += bytes.size();
+  }
+  void EndField() {
+    for (int i = 0; i < 64; i += 8) Mix(static_cast<unsigned char>(field_size_ >> i));
+    field_size_ = 0;
+  }
+  std::uint64_t Value() const { return hash_; }
+
+ private:
+  void Mix(unsigned char c) { hash_ = (hash_ ^ c) * 0x100000001b3; }
+
+  std::uint64_t hash_ = 0xcbf29ce484222325;  // FNV-1a
+  std::uint64_t field_size_ = 0;
+};
+
+class Scanner {
+ public:
+  enum class Status { kOk, kBad };
+
+  Scanner(file_io::Reader& file, std::size_t buffer_size)
+      : file_(file),
+        size_(std::max<std::size_t>(buffer_size, 1)),
+        storage_(new char[kBefore + kPage + BlocksFor(size_) * kBlock + kAfter]),
+        buffer_(Aligned(storage_.get() + kBefore)) {
+    std::memset(buffer_ - kBefore, 0, kBefore);
+  }
+
+  std::uint64_t Offset() const { return base_ + pos_; }
+
+  bool AtEnd() { return pos_ == end_ && !Fill(); }
+
+  // Whether the file starts with kUtf8Mark; only at the start.
+  bool AtUtf8Mark() {
+    return !AtEnd() && end_ >= kUtf8Mark.size() &&
+           std::string_view(buffer_, kUtf8Mark.size()) == kUtf8Mark;
+  }
+
+  // The careful path: reads one record in any layout a spreadsheet writes, or one empty line
+  // (*fields is then 0). on_piece(field, text, last) gets the text of each of the first four
+  // fields in pieces, then an empty one with last set; fields past the fourth must be empty.
+  template <class OnPiece>
+  Status ReadRecord(OnPiece on_piece, std::size_t* fields) {
+    *fields = 0;
+    int c = Peek();
+    if (c == '\n' || c == '\r') return LineEnd();
+    for (std::size_t i = 0;; ++i) {
+      c = Peek();
+      const int field = static_cast<int>(i);
+      Status s;
+      if (c == '"') {
+        ++pos_;
+        if (i >= 4) return Status::kBad;
+        s = Quoted(field, on_piece);
+        if (s == Status::kOk) s = AfterQuote();
+      } else if (i >= 4) {
+        s = c == ',' || c == '\n' || c == '\r' || c == -1 ? Status::kOk : Status::kBad;
+      } else {
+        s = Bare(field, on_piece);
+      }
+      if (s != Status::kOk) return s;
+      *fields = i + 1;
+      c = Peek();
+      if (c == -1) return Status::kOk;
+      if (c != ',') return LineEnd();
+      ++pos_;
+    }
+  }
+
+  // The fast path: walks the regular records from the current position, a sure record start,
+  // and stops at the start of the first one it cannot vouch for. Sets *match to the last record
+  // it passed whose name is key, if any.
+  void RegularRecords(scan::WalkFn walk, const scan::NameStart& name_start, std::string_view key,
+                      std::optional<Match>* match) {
+    const std::size_t start = pos_;
+    if (buffer_[start] != '"') return;
+    // A match is sure once a later record opener is; the last opener reached is not yet.
+    std::size_t last_opener = start;
+    std::size_t latest_match = kNone;
+    std::size_t earlier_match = kNone;
+    scan::WalkState state;
+    // Counting starts at the start's quote, which opens a record whatever comes before it.
+    state.first_quotes = ~std::uint64_t{0} << (start % kBlock);
+    state.first_start = std::uint64_t{1} << (start % kBlock);
+    const std::size_t blocks = BlocksFor(end_);
+    for (std::size_t block = start / kBlock; block < blocks;) {
+      const std::size_t stop =
+          block + walk(buffer_ + block * kBlock, blocks - block, name_start, &state);
+      if (state.last_block != SIZE_MAX) {
+        last_opener = (block + state.last_block) * kBlock + HighestBit(state.last_openers);
+      }
+      if (stop == blocks) break;
+      // Only what lies before the first quote out of place counts.
+      const std::uint64_t before_bad = BelowLowest(state.bad);
+      for (std::uint64_t names = state.names & before_bad; names != 0; names &= names - 1) {
+        const std::size_t at = stop * kBlock + static_cast<std::size_t>(std::countr_zero(names));
+        if (NameAt(at, key)) {
+          earlier_match = latest_match;
+          latest_match = at;
+        }
+      }
+      if (const std::uint64_t openers = state.openers & before_bad; openers != 0) {
+        last_opener = stop * kBlock + HighestBit(openers);
+      }
+      if (state.bad != 0) break;
+      block = stop + 1;
+      state.first_quotes = ~std::uint64_t{0};
+      state.first_start = 0;
+    }
+    pos_ = last_opener;
+    const std::size_t passed =
+        latest_match != kNone && latest_match < last_opener ? latest_match : earlier_match;
+    if (passed != kNone) *match = WholeRecordAt(passed);
+  }
+
+  // Reads from offset afresh, not from what the buffer holds.
+  void Restart(std::uint64_t offset) {
+    file_.Seek(offset);
+    base_ = offset;
+    pos_ = end_ = 0;
+  }
+
+  // Moves to the start of the first line after `from`.
+  bool NextLine(std::uint64_t from) {
+    Seek(from);
+    for (;;) {
+      if (AtEnd()) return false;
+      const auto* lf = static_cast<const char*>(std::memchr(buffer_ + pos_, '\n', end_ - pos_));
+      if (lf != nullptr) {
+        pos_ = static_cast<std::size_t>(lf - buffer_) + 1;
+        return true;
+      }
+      pos_ = end_;
+    }
+  }
+
+  void Seek(std::uint64_t offset) {
+    if (offset >= base_ && offset <= base_ + end_) {
+      pos_ = static_cast<std::size_t>(offset - base_);
+      return;
+    }
+    file_.Seek(offset);
+    base_ = offset;
+    pos_ = end_ = 0;
+  }
+
+ private:
+  // The system copies into a buffer so aligned several times faster than into one off by 16.
+  static char* Aligned(char* p) {
+    const auto address = reinterpret_cast<std::uintptr_t>(p);
+    return p + (kPage - address % kPage) % kPage;
+  }
+
+  bool Fill() {
+    base_ += end_;
+    pos_ = end_ = 0;
+    end_ = file_.Read(buffer_, size_);
+    // The kernels see zeros, never stale bytes, past the end of what was read.
+    std::memset(buffer_ + end_, 0, BlocksFor(end_) * kBlock - end_ + kAfter);
+    return end_ != 0;
+  }
+
+  // The next byte, not taken; -1 at the end of the file.
+  int Peek() {
+    if (AtEnd()) return -1;
+    return static_cast<unsigned char>(buffer_[pos_]);
+  }
+
+  // A quoted field after its opening quote: "" stands for one quote. Inside it, a line that
+  // begins with `",` or `"",` marks the record as damaged: a save after a field cut off at the
+  // end of a line always starts that way, and so can never be read as a continuation. Pieces go
+  // to on_piece before the next Peek, which may refill the buffer under them.
+  template <class OnPiece>
+  Status Quoted(int field, OnPiece& on_piece) {
+    char before = '"';
+    bool line_began_with_pair = false;
+    for (;;) {
+      if (AtEnd()) return Status::kBad;  // cut off
+      const char* from = buffer_ + pos_;
+      const std::size_t left = end_ - pos_;
+      const auto* quote = static_cast<const char*>(std::memchr(from, '"', left));
+      const std::size_t len = quote != nullptr ? static_cast<std::size_t>(quote - from) : left;
+      if (line_began_with_pair && len > 0 && from[0] == ',') return Status::kBad;
+      line_began_with_pair = false;
+      on_piece(field, std::string_view(from, len), false);
+      if (len > 0) before = from[len - 1];
+      pos_ += len;
+      if (quote == nullptr) continue;
+      ++pos_;
+      const int after = Peek();
+      if (after != '"') {
+        if (before == '\n' && after == ',') return Status::kBad;
+        on_piece(field, std::string_view(), true);
+        return Status::kOk;
+      }
+      ++pos_;
+      on_piece(field, std::string_view("\""), false);
+      line_began_with_pair = before == '\n';
+      before = '"';
+    }
+  }
+
+  // An unquoted field runs, as it stands, to the next comma or line end.
+  template <class OnPiece>
+  Status Bare(int field, OnPiece& on_piece) {
+    for (;;) {
+      if (AtEnd()) {
+        on_piece(field, std::string_view(), true);
+        return Status::kOk;
+      }
+      std::size_t i = pos_;
+      while (i < end_ && buffer_[i] != ',' && buffer_[i] != '\n' && buffer_[i] != '\r' &&
+             buffer_[i] != '"') {
+        ++i;
+      }
+      on_piece(field, std::string_view(buffer_ + pos_, i - pos_), false);
+      const bool stopped = i < end_;
+      pos_ = i;
+      if (stopped) {
+        if (buffer_[i] == '"') return Status::kBad;
+        on_piece(field, std::string_view(), true);
+        return Status::kOk;
+      }
+    }
+  }
+
+  // After a closing quote: the separator, the line end or the end of the file.
+  Status AfterQuote() {
+    const int c = Peek();
+    return c == ',' || c == '\n' || c == '\r' || c == -1 ? Status::kOk : Status::kBad;
+  }
+
+  // LF or CR LF; a CR at the very end of the file too.
+  Status LineEnd() {
+    const int c = Peek();
+    if (c == '\n') {
+      ++pos_;
+      return Status::kOk;
+    }
+    if (c != '\r') return Status::kBad;
+    ++pos_;
+    const int lf = Peek();
+    if (lf == -1) return Status::kOk;
+    if (lf != '\n') return Status::kBad;
+    ++pos_;
+    return Status::kOk;
+  }
+
+  // The record opening at the quote `at`, in a run the fast path vouched for: it lies in the
+  // buffer, four texts between quotes, then CR LF.
+  Match WholeRecordAt(std::size_t at) const {
+    FieldHash hash;
+    const char* text = buffer_ + at + kOpeningQuote;
+    const char* close = text;
+    for (int field = 0; field < 4; ++field) {
+      close = static_cast<const char*>(
+          std::memchr(text, '"', static_cast<std::size_t>(buffer_ + end_ - text)));
+      hash.Add(std::string_view(text, static_cast<std::size_t>(close - text)));
+      hash.EndField();
+      text = close + kBetweenFields.size();
+    }
+    const char* end = close + kAfterLastField.size();
+    return {base_ + at, static_cast<std::uint64_t>(end - (buffer_ + at)), hash.Value()};
+  }
+
+  // Whether the record opening at the quote `at`, in a run the fast path vouches for, is named
+  // key. A stored byte equal to a key byte is never a quote, so the name ends at the quote after
+  // key.size() bytes or it is not key.
+  bool NameAt(std::size_t at, std::string_view key) const {
+    const std::size_t text = at + kOpeningQuote;
+    const std::size_t close = text + key.size();
+    return close < end_ && buffer_[close] == '"' &&
+           cp932::SameText(std::string_view(buffer_ + text, key.size()), key);
+  }
+
+  file_io::Reader& file_;
+  std::size_t size_;
+  std::unique_ptr<char[]> storage_;
+  char* buffer_;            // in storage_, on a page boundary, kBefore bytes of zeros before it
+  std::uint64_t base_ = 0;  // file offset of buffer_[0]
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+};
+
+// The last whole record whose name is key.
+std::optional<Match> ScanForLast(Scanner& scan, std::string_view key, Tier tier) {
+  if (scan.AtUtf8Mark()) FailUtf8();
+  const scan::WalkFn walk = scan::WalkOf(tier);
+  const scan::NameStart name_start = NameStartOf(key);
+  using Status = Scanner::Status;
+  std::optional<Match> found;
+  std::string name;
+  for (;;) {
+    const std::uint64_t start = scan.Offset();
+    if (scan.AtEnd()) break;
+
+    if (walk != nullptr) {
+      scan.RegularRecords(walk, name_start, key, &found);
+      if (scan.Offset() != start) continue;
+    }
+    name.clear();
+    FieldHash hash;
+    bool named = false;
+    std::size_t fields = 0;
+    const Status s = scan.ReadRecord(
+        [&](int field, std::string_view piece, bool last) {
+          // The name is gathered up to one byte more than the key; a match's fields are hashed.
+          if (field == 0 && name.size() <= key.size()) {
+            name.append(piece.substr(0, key.size() + 1 - name.size()));
+          }
+          if (field == 0 && last) named = cp932::SameText(name, key);
+          if (field == 0 || named) hash.Add(piece);
+          if (last) hash.EndField();
+        },
+        &fields);
+    if (s == Status::kOk) {
+      if (fields > 0 && named) found = Match{start, scan.Offset() - start, hash.Value()};
+    } else if (!scan.NextLine(start)) {
+      break;
+    }
+  }
+  return found;
+}
+
+// Decodes the record of match straight from the file, first only to learn each text's size and
+// to see that the file still holds the record, then into texts of that size, so that none ever
+// grows past it. Nothing when the file no longer holds it.
+std::optional<AddressRecord> DecodeAt(Scanner& scan, const Match& match) {
+  // Pieces are decoded for their size in slices of this many bytes, into one small scratch text.
+  constexpr std::size_t kSlice = 4096;
+  std::array<std::size_t, 4> sizes{};
+  std::array<std::string, 4> carry;  // a lead byte left at the end of a piece, for each field
+  std::string scratch;
+  const auto decode = [&carry](int field, std::string_view piece, bool last, std::string& out) {
+    std::string& lead = carry[static_cast<std::size_t>(field)];
+    if (!lead.empty() && !piece.empty()) {
+      // The lead byte and the piece's first byte, as if they had lain together.
+      const std::string pair = lead + piece[0];
+      piece.remove_prefix(cp932::DecodePiece(pair, true, out) - 1);
+      lead.clear();
+    }
+    if (!lead.empty()) {
+      if (last) cp932::DecodePiece(lead, false, out);
+      if (last) lead.clear();
+      return;
+    }
+    lead.assign(piece.substr(cp932::DecodePiece(piece, !last, out)));
+  };
+
+  FieldHash hash;
+  scan.Restart(match.offset);
+  std::size_t fields = 0;
+  auto s = scan.ReadRecord(
+      [&](int field, std::string_view piece, bool last) {
+        hash.Add(piece);
+        if (last) hash.EndField();
+        do {
+          const std::string_view slice = piece.substr(0, kSlice);
+          piece.remove_prefix(slice.size());
+          scratch.clear();
+          decode(field, slice, last && piece.empty(), scratch);
+          sizes[static_cast<std::size_t>(field)] += scratch.size();
+        } while (!piece.empty());
+      },
+      &fields);
+  if (s != Scanner::Status::kOk || scan.Offset() - match.offset != match.length ||
+      hash.Value() != match.hash) {
+    return std::nullopt;
+  }
+
+  AddressRecord record;
+  std::array<std::string*, 4> texts = {&record.Name, &record.PostalCode, &record.Phone,
+                                       &record.Address};
+  for (std::size_t i = 0; i < 4; ++i) texts[i]->reserve(sizes[i]);
+  scan.Restart(match.offset);
+  s = scan.ReadRecord(
+      [&](int field, std::string_view piece, bool last) {
+        decode(field, piece, last, *texts[static_cast<std::size_t>(field)]);
+      },
+      &fields);
+  if (s != Scanner::Status::kOk) return std::nullopt;
+  return record;
+}
+
+Tier& Current() {
+  static Tier tier = BestTier();
+  return tier;
+}
+
+}  // namespace
+
+std::vector<Tier> SupportedTiers() {
+  std::vector<Tier> tiers = {Tier::kBytes};
+  for (Tier t : {Tier::kSse2, Tier::kSse2Clmul, Tier::kAvx2Clmul, Tier::kAvx2Pdep, Tier::kAvx512}) {
+    if (scan::WalkOf(t) != nullptr) tiers.push_back(t);
+  }
+  return tiers;
+}
+
+Tier BestTier() { return SupportedTiers().back(); }
+
+const char* TierName(Tier tier) {
+  switch (tier) {
+    case Tier::kBytes:
+      return "bytes";
+    case Tier::kSse2:
+      return "sse2";
+    case Tier::kSse2Clmul:
+      return "sse2_clmul";
+    case Tier::kAvx2Clmul:
+      return "avx2_clmul";
+    case Tier::kAvx2Pdep:
+      return "avx2_pdep";
+    case Tier::kAvx512:
+      return "avx512";
+  }
+  return "?";
+}
+
+std::optional<AddressRecord> FindLast(file_io::Reader& file, std::string_view key,
+                                      const Options& options) {
+  // Scans without holding saves off, which would starve them; a scan whose match the file no
+  // longer holds (it read a save later rolled back) is repeated, the last time holding saves off
+  // throughout. The reader's close ends a lock still held.
+  constexpr int kTries = 3;
+  Scanner scan(file, options.buffer_size);
+  for (int attempt = 1;; ++attempt) {
+    const bool last = attempt == kTries;
+    if (last) file.LockShared();
+    scan.Restart(0);
+    const std::optional<Match> found = ScanForLast(scan, key, options.tier);
+    if (!found) return std::nullopt;
+    if (!last) file.LockShared();
+    std::optional<AddressRecord> record = DecodeAt(scan, *found);
+    if (!last) file.Unlock();
+    if (record || last) return record;
+  }
+}
+
+void FailUtf8() {
+  throw AddressFileError(std::string(AddressFile::kFileName) +
+                         " は UTF-8 で保存されているため使えません。"
+                         "シフトJIS の CSV として保存し直してください。");
+}
+
+Tier UseTier(Tier tier) { return std::exchange(Current(), tier); }
+
+Tier CurrentTier() { return Current(); }
+
+}  // namespace record_scanner

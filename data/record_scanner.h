@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "address_file.h"
+#include "file_io.h"
+#include "scan/kernels.h"
+
+// Reads data.csv front to back for the last record of a name; record_scanner.cpp tells how.
+namespace record_scanner {
+
+using scan::Tier;
+
+// The size of the one buffer a search reads the file through.
+inline constexpr std::size_t kBufferSize = 256 * 1024;
+
+// The tiers this processor can run, kBytes first, and the one a search uses: the fastest.
+std::vector<Tier> SupportedTiers();
+Tier BestTier();
+const char* TierName(Tier tier);
+
+// How to read: benchmarks and tests choose; a search uses BestTier() and kBufferSize.
+struct Options {
+  Tier tier = BestTier();
+  std::size_t buffer_size = kBufferSize;
+};
+
+// The last whole record whose stored name SameText finds equal to key (bytes as stored),
+// decoded. A record that does not read, or is cut off at the end of the file, is skipped to the
+// start of its next line. Throws AddressFileError when the file cannot be read or is UTF-8.
+std::optional<AddressRecord> FindLast(file_io::Reader& file, std::string_view key,
+                                      const Options& options = {});
+
+// What Excel's "CSV UTF-8" puts first; read as code page 932 it would find nothing.
+inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// Throws the AddressFileError that says data.csv is in UTF-8.
+[[noreturn]] void FailUtf8();
+
+// The tier FindByName reads with; a hook for benchmarks. Returns the one used before.
+Tier UseTier(Tier tier);
+Tier CurrentTier();
+
+}  // namespace record_scanner

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The per-instruction-set pieces of the record scanner: plain functions over raw pointers, one
+// a tier, each in a file of its own compiled with its own instruction-set flags. Nothing here
+// is inline, so no code built for a wider instruction set can be picked up by the rest.
+namespace scan {
+
+inline constexpr std::size_t kBlock = 64;
+
+// What a wanted name may start with: the byte after its opening quote is one of first[], and
+// the byte after that is second unless second is negative. And the name itself, so that a walk
+// stops only at names that may equal it: its bytes as stored, and the bytes that lead
+// characters of several forms.
+struct NameStart {
+  unsigned char first[8];
+  std::size_t first_count;
+  int second;
+  const char* key;
+  std::size_t key_size;
+  const unsigned char* alternate_leads;
+  std::size_t alternate_count;
+};
+
+// What a walk carries from one call to the next, and what it found where it stopped. Bit i of
+// a mask stands for byte i of a 64-byte block.
+struct WalkState {
+  // In: quotes seen since the record start, mod 8; a mask of the first block's quotes to count;
+  // a quote of the first block to take as following `"\r\n` (the record start itself).
+  unsigned phase = 0;
+  std::uint64_t first_quotes = ~std::uint64_t{0};
+  std::uint64_t first_start = 0;
+  // Out: the last block before the stop that holds record openers, and those openers.
+  std::size_t last_block = SIZE_MAX;
+  std::uint64_t last_openers = 0;
+  // Out, for the block it stopped at: its record openers, the openers out of place (a record
+  // opener not after `"\r\n`, a field opener not after `",`), and record openers a wanted name
+  // may follow.
+  std::uint64_t openers = 0;
+  std::uint64_t bad = 0;
+  std::uint64_t names = 0;
+};
+
+// Counts quotes from state->phase, 8 to a record, through `blocks` blocks of bytes, and stops
+// at the first block holding a bad opener or a possible name. Returns that block's index, or
+// blocks; phase then stands after the block. Reads 3 bytes before bytes and 64 past the end.
+using WalkFn = std::size_t (*)(const char* bytes, std::size_t blocks, const NameStart& name,
+                               WalkState* state);
+std::size_t WalkSse2Shifts(const char* bytes, std::size_t blocks, const NameStart& name,
+                           WalkState* state);
+std::size_t WalkSse2Clmul(const char* bytes, std::size_t blocks, const NameStart& name,
+                          WalkState* state);
+std::size_t WalkAvx2Clmul(const char* bytes, std::size_t blocks, const NameStart& name,
+                          WalkState* state);
+std::size_t WalkAvx2Pdep(const char* bytes, std::size_t blocks, const NameStart& name,
+                         WalkState* state);
+std::size_t WalkAvx512Pdep(const char* bytes, std::size_t blocks, const NameStart& name,
+                           WalkState* state);
+
+// The ways of reading data.csv, from the careful byte-by-byte one alone to the widest vectors.
+enum class Tier { kBytes, kSse2, kSse2Clmul, kAvx2Clmul, kAvx2Pdep, kAvx512 };
+
+// The walk of a tier; null for kBytes and for a tier this processor cannot run.
+WalkFn WalkOf(Tier tier);
+
+}  // namespace scan

@@ -1,0 +1,12 @@
+// The walk with AVX2 and a prefix XOR by carry-less multiply. Built with AVX2 and PCLMULQDQ.
+#include "count_clmul.h"
+#include "mark_avx2.h"
+
+namespace scan {
+
+std::size_t WalkAvx2Clmul(const char* bytes, std::size_t blocks, const NameStart& name,
+                          WalkState* state) {
+  return WalkFor<MarkAvx2, CountByClmul>(bytes, blocks, name, state);
+}
+
+}  // namespace scan

@@ -1,0 +1,12 @@
+// The walk with AVX2 and pdep. Built with AVX2, BMI2 and POPCNT.
+#include "count_pdep.h"
+#include "mark_avx2.h"
+
+namespace scan {
+
+std::size_t WalkAvx2Pdep(const char* bytes, std::size_t blocks, const NameStart& name,
+                         WalkState* state) {
+  return WalkFor<MarkAvx2, CountByPdep>(bytes, blocks, name, state);
+}
+
+}  // namespace scan

@@ -1,0 +1,12 @@
+// The walk with AVX-512 and pdep. Built with AVX-512 F and BW, BMI2 and POPCNT.
+#include "count_pdep.h"
+#include "mark_avx512.h"
+
+namespace scan {
+
+std::size_t WalkAvx512Pdep(const char* bytes, std::size_t blocks, const NameStart& name,
+                           WalkState* state) {
+  return WalkFor<MarkAvx512, CountByPdep>(bytes, blocks, name, state);
+}
+
+}  // namespace scan

@@ -1,0 +1,12 @@
+// The walk with SSE2 and a prefix XOR by carry-less multiply. Built with PCLMULQDQ.
+#include "count_clmul.h"
+#include "mark_sse2.h"
+
+namespace scan {
+
+std::size_t WalkSse2Clmul(const char* bytes, std::size_t blocks, const NameStart& name,
+                          WalkState* state) {
+  return WalkFor<MarkSse2, CountByClmul>(bytes, blocks, name, state);
+}
+
+}  // namespace scan

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "kernels.h"
+
+// The walk every tier shares, put together from a tier's Mark and Count. For the tier files
+// alone: everything here has internal linkage, so each is built with its file's flags.
+namespace scan {
+namespace {
+
+// Bit i of each mask stands for byte i of one block.
+struct Marks {
+  std::uint64_t quotes;          // '"'
+  std::uint64_t after_comma;     // '"' right after `",`, not after `\n",`: where a field may open
+  std::uint64_t after_line_end;  // '"' right after `"\r\n`: where a record may open
+  std::uint64_t name_starts;     // '"' followed by what a wanted name may start with
+};
+
+// Which quotes a regular run of records would open records and fields with.
+struct Roles {
+  std::uint64_t record_openers;  // quote 0 of every 8
+  std::uint64_t field_openers;   // quotes 2, 4 and 6
+};
+
+// Which bit a mask of one set bit has set, without a compiler's builtin (de Bruijn).
+int BitIndex(std::uint64_t one_bit) {
+  constexpr std::uint64_t kDeBruijn = 0x03f79d71b4cb0a89;
+  constexpr int kIndex[64] = {0,  1,  48, 2,  57, 49, 28, 3,  61, 58, 50, 42, 38, 29, 17, 4,
+                              62, 55, 59, 36, 53, 51, 43, 22, 45, 39, 33, 30, 24, 18, 12, 5,
+                              63, 47, 56, 27, 60, 41, 37, 16, 54, 35, 52, 21, 44, 32, 23, 11,
+                              46, 26, 40, 15, 34, 20, 31, 10, 25, 14, 19, 9,  13, 8,  7,  6};
+  return kIndex[(one_bit * kDeBruijn) >> 58];
+}
+
+bool IsAlternateLead(unsigned char b, const NameStart& name) {
+  for (std::size_t a = 0; a < name.alternate_count; ++a) {
+    if (b == name.alternate_leads[a]) return true;
+  }
+  return false;
+}
+
+// Whether the name opening at quote may be name.key: a name of its length whose bytes are the
+// key's, or whose first byte that differs lies in a character that another form could make up
+// for: one led, in the stored name or the key, by an alternate lead. Near the end of the bytes,
+// before limit, it may always be.
+bool MayBeKey(const char* quote, const char* limit, const NameStart& name) {
+  const char* stored = quote + 1;
+  if (static_cast<std::size_t>(limit - stored) <= name.key_size) return true;
+  if (stored[name.key_size] != '"') return false;
+  std::size_t i = 0;
+  while (i < name.key_size && stored[i] == name.key[i]) ++i;
+  if (i == name.key_size) return true;
+  // A differing trail byte follows the same lead in both; a differing lead is the character's.
+  return IsAlternateLead(static_cast<unsigned char>(stored[i]), name) ||
+         IsAlternateLead(static_cast<unsigned char>(name.key[i]), name) ||
+         (i > 0 && IsAlternateLead(static_cast<unsigned char>(name.key[i - 1]), name));
+}
+
+// Kept out of the walk's loop, whose registers it would otherwise take.
+#if defined(_MSC_VER)
+#define QIRO_OUT_OF_LINE __declspec(noinline)
+#else
+#define QIRO_OUT_OF_LINE [[gnu::noinline]]
+#endif
+
+// The names of a block that MayBeKey; out of line, as the walk seldom needs it.
+QIRO_OUT_OF_LINE std::uint64_t NamesThatMayBeKey(std::uint64_t names, const char* block,
+                                                 const char* limit, const NameStart& name) {
+  for (std::uint64_t left = names; left != 0; left &= left - 1) {
+    const std::uint64_t bit = left & (0 - left);
+    if (!MayBeKey(block + BitIndex(bit), limit, name)) names &= ~bit;
+  }
+  return names;
+}
+
+// Mark: built from a NameStart, gives a block's Marks. Count: built from a phase, gives each
+// block's Roles in turn and the phase after the last.
+template <class Mark, class Count>
+std::size_t Walk(const char* bytes, std::size_t blocks, const NameStart& name, WalkState* state) {
+  const Mark mark(name);
+  Count count(state->phase);
+  std::size_t last_block = SIZE_MAX;
+  std::uint64_t last_openers = 0;
+  std::uint64_t first_quotes = state->first_quotes;
+  std::uint64_t first_start = state->first_start;
+  std::size_t b = 0;
+  for (; b < blocks; ++b) {
+    Marks m = mark(bytes + b * kBlock);
+    m.quotes &= first_quotes;
+    m.after_line_end |= first_start;
+    first_quotes = ~std::uint64_t{0};
+    first_start = 0;
+    const Roles r = count.Next(m.quotes);
+    const std::uint64_t bad =
+        (r.record_openers & ~m.after_line_end) | (r.field_openers & ~m.after_comma);
+    std::uint64_t names = r.record_openers & m.name_starts;
+    if (names != 0)
+      names = NamesThatMayBeKey(names, bytes + b * kBlock, bytes + blocks * kBlock, name);
+    if ((bad | names) != 0) {
+      state->openers = r.record_openers;
+      state->bad = bad;
+      state->names = names;
+      break;
+    }
+    // Without a branch: most blocks hold an opener, but not in a pattern one can predict.
+    last_block = r.record_openers != 0 ? b : last_block;
+    last_openers = r.record_openers != 0 ? r.record_openers : last_openers;
+  }
+  state->phase = count.Phase();
+  state->last_block = last_block;
+  state->last_openers = last_openers;
+  return b;
+}
+
+// Walk with a Mark<true> for a name of one form, whose first two bytes are known, the common
+// case, and with a Mark<false> for any other.
+template <template <bool> class Mark, class Count>
+std::size_t WalkFor(const char* bytes, std::size_t blocks, const NameStart& name,
+                    WalkState* state) {
+  if (name.first_count == 1 && name.second >= 0) {
+    return Walk<Mark<true>, Count>(bytes, blocks, name, state);
+  }
+  return Walk<Mark<false>, Count>(bytes, blocks, name, state);
+}
+
+}  // namespace
+}  // namespace scan

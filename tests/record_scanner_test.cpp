@@ -1,0 +1,83 @@
+#include "record_scanner.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "test_dir.h"
+
+namespace {
+
+using record_scanner::Tier;
+
+using Scanner = InTempDir;
+
+std::string Record(const std::string& name, const std::string& postal) {
+  return "\"" + name + "\",\"" + postal + "\",\"03\",\"x,\r\ny\"\r\n";
+}
+
+// Whole records of many lengths, so that their quotes fall at every place of a block.
+std::string WholeRecords(int count) {
+  std::string run;
+  for (int i = 0; i < count; ++i)
+    run += Record("n" + std::to_string(i % 7), std::string(i % 70, '1'));
+  return run;
+}
+
+struct ScanCase {
+  const char* what;
+  std::string file;
+  std::string key;                    // as stored
+  std::optional<std::string> postal;  // of the record found
+};
+
+// Every tier, through buffers small and large, finds what the careful path alone must find.
+TEST_F(Scanner, EveryTierFindsTheSameRecord) {
+  const std::string run = WholeRecords(200);
+  const std::vector<ScanCase> cases = {
+      {"a clean run", run + Record("k", "last") + run, "k", "last"},
+      {"the last record of the file", run + Record("k", "last"), "k", "last"},
+      {"no final line end", run + "\"k\",\"last\",\"\",\"\"", "k", "last"},
+      {"a cut-off record after the match", run + Record("k", "1") + "\"k\",\"2\",\"", "k", "1"},
+      {"a quote inside a field, then the next record",
+       run + "\"a\",\"x\"y\",\"\",\"\"\r\n" + Record("k", "after") + run, "k", "after"},
+      {"a match inside a record that does not parse",
+       run + "\"a\",\"x\"y,\"k\",\"1\",\"\",\"\"\r\n" + run, "k", std::nullopt},
+      {"a two-field record is skipped", run + "\"k\",\"1\"\r\n" + Record("k", "2") + run, "k", "2"},
+      {"an empty line between records", run + "\r\n" + Record("k", "1") + run, "k", "1"},
+      {"a name longer than the key", run + Record("kk", "1") + run, "k", std::nullopt},
+      {"the empty name", run + Record("", "e") + run, "", "e"},
+      {"another form of the first character", run + Record("\xfa\x5c", "ibm") + run, "\xed\x40",
+       "ibm"},
+      {"another form of the second character", run + Record("a\xfa\x5c", "ibm") + run, "a\xed\x40",
+       "ibm"},
+      {"a field closed right after a line break is damage",
+       run + Record("k", "1") + "\"k\",\"x\n\",\"\",\"\"\r\n" + run, "k", "1"},
+      {"rows ending in LF", run + "\"k\",\"lf\",\"\",\"\"\n" + run, "k", "lf"},
+      {"a doubled quote", run + "\"k\",\"x\"\"y\",\"\",\"\"\r\n" + run, "k", "x\"y"},
+      {"bare fields", run + "k,bare,,\r\n" + run, "k", "bare"},
+      {"a key that spells the separators", run + Record("", "x"), "\",\"", std::nullopt},
+      {"a key holding a quote", run + Record("k", "1"), "k\"", std::nullopt},
+  };
+  for (const ScanCase& c : cases) {
+    WriteFile(c.file);
+    for (const Tier tier : record_scanner::SupportedTiers()) {
+      for (const size_t buffer :
+           {size_t{1}, size_t{63}, size_t{200}, record_scanner::kBufferSize}) {
+        SCOPED_TRACE(std::string(c.what) + ", tier " + record_scanner::TierName(tier) +
+                     ", buffer " + std::to_string(buffer));
+        file_io::Reader file;
+        ASSERT_TRUE(file.Open(AddressFile::kFileName));
+        const auto found = record_scanner::FindLast(file, c.key, {tier, buffer});
+        ASSERT_EQ(found.has_value(), c.postal.has_value());
+        if (found) {
+          EXPECT_EQ(found->PostalCode, *c.postal);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
