@@ -27,7 +27,7 @@ struct Piece {
 std::vector<Piece> Pieces(std::initializer_list<const char*> texts) {
   std::vector<Piece> pieces;
   for (const char* text : texts) {
-    cp932::Encoded encoded = cp932::Encode(text);
+    Cp932::Encoded encoded = Cp932::Encode(text);
     if (!encoded.valid_utf8 || !encoded.missing.empty()) {
       throw std::logic_error(std::string("not in code page 932: ") + text);
     }

@@ -26,13 +26,13 @@ void Release(void* p) noexcept {
 
 }  // namespace
 
-namespace heap_counter {
+namespace HeapCounter {
 
 std::size_t Live() { return live; }
 std::size_t Peak() { return peak; }
 void ResetPeak() { peak = live; }
 
-}  // namespace heap_counter
+}  // namespace HeapCounter
 
 void* operator new(std::size_t size) { return Allocate(size); }
 void* operator new[](std::size_t size) { return Allocate(size); }

@@ -4,7 +4,7 @@
 
 // Bytes live on the heap through operator new, counted by the benchmark binary's own
 // operator new and delete. The benchmark runs on one thread.
-namespace heap_counter {
+namespace HeapCounter {
 
 std::size_t Live();
 
@@ -13,4 +13,4 @@ std::size_t Peak();
 
 void ResetPeak();
 
-}  // namespace heap_counter
+}  // namespace HeapCounter

@@ -130,11 +130,11 @@ void FindByName(benchmark::State& state) {
 
   std::size_t heap_peak = 0;
   for (auto _ : state) {
-    heap_counter::ResetPeak();
-    const std::size_t before = heap_counter::Live();
+    HeapCounter::ResetPeak();
+    const std::size_t before = HeapCounter::Live();
     auto found = AddressFile::FindByName(book.key);
     benchmark::DoNotOptimize(found);
-    heap_peak = std::max(heap_peak, heap_counter::Peak() - before);
+    heap_peak = std::max(heap_peak, HeapCounter::Peak() - before);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * book.bytes));
   state.counters["file"] = Bytes(static_cast<double>(book.bytes));
@@ -149,10 +149,10 @@ void FindByName(benchmark::State& state) {
 }
 
 // FindByName read with one tier of the scanner rather than the fastest this processor runs.
-void FindByNameWith(benchmark::State& state, record_scanner::Tier tier) {
-  const record_scanner::Tier before = record_scanner::UseTier(tier);
+void FindByNameWith(benchmark::State& state, RecordScanner::Tier tier) {
+  const RecordScanner::Tier before = RecordScanner::UseTier(tier);
   FindByName(state);
-  record_scanner::UseTier(before);
+  RecordScanner::UseTier(before);
 }
 
 // Times each append alone. The file goes back to its old length now and then, untimed, so
@@ -271,9 +271,9 @@ int main(int argc, char** argv) {
         ->Args({entries, 0})
         ->Unit(benchmark::kMillisecond);
   }
-  for (const record_scanner::Tier tier : record_scanner::SupportedTiers()) {
+  for (const RecordScanner::Tier tier : RecordScanner::SupportedTiers()) {
     benchmark::RegisterBenchmark(
-        (std::string("FindByName/") + record_scanner::TierName(tier)).c_str(), FindByNameWith, tier)
+        (std::string("FindByName/") + RecordScanner::TierName(tier)).c_str(), FindByNameWith, tier)
         ->Args({1'000'000, 0})
         ->Unit(benchmark::kMillisecond);
   }

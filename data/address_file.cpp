@@ -22,7 +22,7 @@ std::array<const std::string*, 4> Fields(const AddressRecord& r) {
 // Only the address may span lines: a line break elsewhere could let a save after a cut-off
 // field be read as part of it.
 std::string EncodeField(const std::string& text, const char* label, bool one_line) {
-  cp932::Encoded encoded = cp932::Encode(text);
+  Cp932::Encoded encoded = Cp932::Encode(text);
   if (!encoded.valid_utf8) {
     throw AddressFileError(std::string("「") + label +
                            "」の文字列が正しくないため保存できません。");
@@ -41,7 +41,7 @@ std::string EncodeField(const std::string& text, const char* label, bool one_lin
     std::string shown;
     for (size_t i = 0; i < encoded.missing.size() && i < kShown; ++i) {
       shown += "「";
-      cp932::AppendUtf8(shown, encoded.missing[i]);
+      Cp932::AppendUtf8(shown, encoded.missing[i]);
       shown += "」";
     }
     if (encoded.missing.size() > kShown) {
@@ -54,16 +54,16 @@ std::string EncodeField(const std::string& text, const char* label, bool one_lin
 }
 
 bool StartsWithUtf8Mark() {
-  file_io::Reader file;
+  FileIo::Reader file;
   if (!file.Open(kFileName)) return false;
-  char head[record_scanner::kUtf8Mark.size()];
+  char head[RecordScanner::kUtf8Mark.size()];
   size_t got = 0;
   while (got < sizeof head) {
     const size_t n = file.Read(head + got, sizeof head - got);
     if (n == 0) return false;
     got += n;
   }
-  return std::string_view(head, sizeof head) == record_scanner::kUtf8Mark;
+  return std::string_view(head, sizeof head) == RecordScanner::kUtf8Mark;
 }
 
 }  // namespace
@@ -78,21 +78,21 @@ void AppendRecord(const AddressRecord& record) {
     line += '"';
   }
   line += "\r\n";
-  if (StartsWithUtf8Mark()) record_scanner::FailUtf8();
-  file_io::Append(kFileName, line);
+  if (StartsWithUtf8Mark()) RecordScanner::FailUtf8();
+  FileIo::Append(kFileName, line);
 }
 
 std::optional<AddressRecord> FindByName(std::string_view key) {
-  const cp932::Encoded encoded_key = cp932::Encode(key);
+  const Cp932::Encoded encoded_key = Cp932::Encode(key);
   // No stored name can hold what the file cannot.
   if (!encoded_key.valid_utf8 || !encoded_key.missing.empty()) {
-    if (StartsWithUtf8Mark()) record_scanner::FailUtf8();
+    if (StartsWithUtf8Mark()) RecordScanner::FailUtf8();
     return std::nullopt;
   }
 
-  file_io::Reader file;
+  FileIo::Reader file;
   if (!file.Open(kFileName)) return std::nullopt;
-  return record_scanner::FindLast(file, encoded_key.bytes, {record_scanner::CurrentTier()});
+  return RecordScanner::FindLast(file, encoded_key.bytes, {RecordScanner::CurrentTier()});
 }
 
 }  // namespace AddressFile

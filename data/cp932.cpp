@@ -8,7 +8,7 @@
 
 #include "cp932_platform.h"
 
-namespace cp932 {
+namespace Cp932 {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -83,7 +83,7 @@ size_t DecodeOne(std::string_view bytes, char32_t& c) {
   } else if (IsLead(b) && bytes.size() >= 2 && IsTrail(static_cast<unsigned char>(bytes[1]))) {
     len = 2;
   }
-  if (len == 0 || !platform::DecodeChar(bytes.substr(0, len), c)) return 0;
+  if (len == 0 || !Platform::DecodeChar(bytes.substr(0, len), c)) return 0;
   return len;
 }
 
@@ -99,7 +99,7 @@ class CanonicalForms {
         const char pair[2] = {static_cast<char>(kAlternateLeads[l]), static_cast<char>(t)};
         char32_t c;
         std::string bytes;
-        if (DecodeOne({pair, 2}, c) == 2 && platform::EncodeChar(c, bytes) && bytes.size() == 2) {
+        if (DecodeOne({pair, 2}, c) == 2 && Platform::EncodeChar(c, bytes) && bytes.size() == 2) {
           canonical = static_cast<uint16_t>(static_cast<unsigned char>(bytes[0]) << 8 |
                                             static_cast<unsigned char>(bytes[1]));
         }
@@ -164,7 +164,7 @@ Encoded Encode(std::string_view utf8) {
     const size_t before = result.bytes.size();
     char32_t back;
     // The round trip keeps out forms that one platform has and another lacks.
-    const bool ok = platform::EncodeChar(target, result.bytes) &&
+    const bool ok = Platform::EncodeChar(target, result.bytes) &&
                     DecodeOne(std::string_view(result.bytes).substr(before), back) ==
                         result.bytes.size() - before &&
                     back == target;
@@ -250,4 +250,4 @@ bool SameTextInFull(std::string_view stored, std::string_view key) {
   return true;
 }
 
-}  // namespace cp932
+}  // namespace Cp932

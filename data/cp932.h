@@ -9,7 +9,7 @@
 
 // Conversion between UTF-8 and code page 932 as Windows writes it. The platform converts each
 // character (cp932_platform.h); this layer adds what must be the same everywhere.
-namespace cp932 {
+namespace Cp932 {
 
 struct Encoded {
   std::string bytes;
@@ -60,4 +60,4 @@ std::string FirstBytesOfEqual(std::string_view key);
 // Appends one character as UTF-8.
 void AppendUtf8(std::string& out, char32_t c);
 
-}  // namespace cp932
+}  // namespace Cp932

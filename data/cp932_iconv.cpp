@@ -5,7 +5,7 @@
 #include "cp932.h"
 #include "cp932_platform.h"
 
-namespace cp932::platform {
+namespace Cp932::Platform {
 namespace {
 
 // One converter for each direction, opened on first use and kept for the thread's life.
@@ -13,16 +13,16 @@ class Converter {
  public:
   Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
   ~Converter() {
-    if (ok()) iconv_close(cd_);
+    if (Ok()) iconv_close(cd_);
   }
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
 
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  bool Ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
 
   // Converts all of in into out; false unless every input byte was taken.
   bool Run(const char* in, size_t in_size, char* out, size_t& out_size) {
-    if (!ok()) return false;
+    if (!Ok()) return false;
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);
     char* src = const_cast<char*>(in);
     char* dst = out;
@@ -61,4 +61,4 @@ bool DecodeChar(std::string_view bytes, char32_t& c) {
   return true;
 }
 
-}  // namespace cp932::platform
+}  // namespace Cp932::Platform

@@ -4,7 +4,7 @@
 #include "cp932.h"
 #include "cp932_platform.h"
 
-namespace cp932::platform {
+namespace Cp932::Platform {
 
 constexpr UINT kCodePage = 932;
 
@@ -36,4 +36,4 @@ bool DecodeChar(std::string_view bytes, char32_t& c) {
   return true;
 }
 
-}  // namespace cp932::platform
+}  // namespace Cp932::Platform

@@ -1,6 +1,6 @@
 #include "file_io.h"
 
-namespace file_io {
+namespace FileIo {
 
 std::string_view LineEndBefore(std::string_view tail) {
   if (tail.empty() || tail.back() == '\n') return {};
@@ -30,4 +30,4 @@ std::string Message(const char* name, Action action, std::string_view reason) {
   return text;
 }
 
-}  // namespace file_io
+}  // namespace FileIo

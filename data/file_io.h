@@ -7,7 +7,7 @@
 
 // The file services the address file needs, one implementation a platform
 // (file_posix.cpp, file_win32.cpp). Failures throw AddressFileError with the system's reason.
-namespace file_io {
+namespace FileIo {
 
 // What failed, as the user's message says it.
 enum class Action { kOpen, kRead, kWrite, kUndo };
@@ -64,4 +64,4 @@ std::string_view LineEndBefore(std::string_view tail);
 // A failed or short write is rolled back to the old length; a failed rollback is reported too.
 void Append(const char* name, std::string_view record);
 
-}  // namespace file_io
+}  // namespace FileIo

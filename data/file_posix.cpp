@@ -9,7 +9,7 @@
 #include "address_file_error.h"
 #include "file_io.h"
 
-namespace file_io {
+namespace FileIo {
 namespace {
 
 std::string Reason(int err) {
@@ -227,4 +227,4 @@ void Append(const char* name, std::string_view record) {
   ::close(fd.release());
 }
 
-}  // namespace file_io
+}  // namespace FileIo

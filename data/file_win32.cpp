@@ -6,7 +6,7 @@
 #include "address_file_error.h"
 #include "file_io.h"
 
-namespace file_io {
+namespace FileIo {
 namespace {
 
 std::wstring Wide(const char* name) {
@@ -207,4 +207,4 @@ void Append(const char* name, std::string_view record) {
   CloseHandle(file.release());
 }
 
-}  // namespace file_io
+}  // namespace FileIo

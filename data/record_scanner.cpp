@@ -35,10 +35,10 @@
 
 #include "cp932.h"
 
-namespace record_scanner {
+namespace RecordScanner {
 namespace {
 
-using scan::kBlock;
+using Scan::kBlock;
 
 constexpr std::size_t kNone = SIZE_MAX;  // no buffer position
 
@@ -64,13 +64,13 @@ std::size_t HighestBit(std::uint64_t x) {
 }
 
 // What the marks look for after a quote that may open the name key.
-scan::NameStart NameStartOf(std::string_view key) {
-  scan::NameStart start{};
+Scan::NameStart NameStartOf(std::string_view key) {
+  Scan::NameStart start{};
   start.second = -1;
   start.key = key.data();
   start.key_size = key.size();
-  start.alternate_leads = cp932::kAlternateLeads.data();
-  start.alternate_count = cp932::kAlternateLeads.size();
+  start.alternate_leads = Cp932::kAlternateLeads.data();
+  start.alternate_count = Cp932::kAlternateLeads.size();
   // A field ends at its first quote, so a key holding one is never a stored name.
   if (key.find('"') != std::string_view::npos) return start;
   if (key.empty()) {
@@ -78,7 +78,7 @@ scan::NameStart NameStartOf(std::string_view key) {
     start.first_count = 1;
     return start;
   }
-  const std::string firsts = cp932::FirstBytesOfEqual(key);
+  const std::string firsts = Cp932::FirstBytesOfEqual(key);
   start.first_count = std::min(firsts.size(), std::size(start.first));
   std::copy_n(firsts.begin(), start.first_count, start.first);
   if (firsts.size() != 1) return start;
@@ -91,9 +91,9 @@ scan::NameStart NameStartOf(std::string_view key) {
   // character of its own, or as the trail of a first byte that leads only one form.
   const auto k0 = static_cast<unsigned char>(key[0]);
   const bool alternate_lead =
-      std::find(cp932::kAlternateLeads.begin(), cp932::kAlternateLeads.end(), k0) !=
-      cp932::kAlternateLeads.end();
-  if (!alternate_lead && cp932::FirstBytesOfEqual(key.substr(1)).size() == 1) {
+      std::find(Cp932::kAlternateLeads.begin(), Cp932::kAlternateLeads.end(), k0) !=
+      Cp932::kAlternateLeads.end();
+  if (!alternate_lead && Cp932::FirstBytesOfEqual(key.substr(1)).size() == 1) {
     start.second = static_cast<unsigned char>(key[1]);
   }
   return start;
@@ -130,7 +130,7 @@ class Scanner {
  public:
   enum class Status { kOk, kBad };
 
-  Scanner(file_io::Reader& file, std::size_t buffer_size)
+  Scanner(FileIo::Reader& file, std::size_t buffer_size)
       : file_(file),
         size_(std::max<std::size_t>(buffer_size, 1)),
         storage_(new char[kBefore + kPage + BlocksFor(size_) * kBlock + kAfter]),
@@ -182,7 +182,7 @@ class Scanner {
   // The fast path: walks the regular records from the current position, a sure record start,
   // and stops at the start of the first one it cannot vouch for. Sets *match to the last record
   // it passed whose name is key, if any.
-  void RegularRecords(scan::WalkFn walk, const scan::NameStart& name_start, std::string_view key,
+  void RegularRecords(Scan::WalkFn walk, const Scan::NameStart& name_start, std::string_view key,
                       std::optional<Match>* match) {
     const std::size_t start = pos_;
     if (buffer_[start] != '"') return;
@@ -190,7 +190,7 @@ class Scanner {
     std::size_t last_opener = start;
     std::size_t latest_match = kNone;
     std::size_t earlier_match = kNone;
-    scan::WalkState state;
+    Scan::WalkState state;
     // Counting starts at the start's quote, which opens a record whatever comes before it.
     state.first_quotes = ~std::uint64_t{0} << (start % kBlock);
     state.first_start = std::uint64_t{1} << (start % kBlock);
@@ -382,10 +382,10 @@ class Scanner {
     const std::size_t text = at + kOpeningQuote;
     const std::size_t close = text + key.size();
     return close < end_ && buffer_[close] == '"' &&
-           cp932::SameText(std::string_view(buffer_ + text, key.size()), key);
+           Cp932::SameText(std::string_view(buffer_ + text, key.size()), key);
   }
 
-  file_io::Reader& file_;
+  FileIo::Reader& file_;
   std::size_t size_;
   std::unique_ptr<char[]> storage_;
   char* buffer_;            // in storage_, on a page boundary, kBefore bytes of zeros before it
@@ -397,8 +397,8 @@ class Scanner {
 // The last whole record whose name is key.
 std::optional<Match> ScanForLast(Scanner& scan, std::string_view key, Tier tier) {
   if (scan.AtUtf8Mark()) FailUtf8();
-  const scan::WalkFn walk = scan::WalkOf(tier);
-  const scan::NameStart name_start = NameStartOf(key);
+  const Scan::WalkFn walk = Scan::WalkOf(tier);
+  const Scan::NameStart name_start = NameStartOf(key);
   using Status = Scanner::Status;
   std::optional<Match> found;
   std::string name;
@@ -420,7 +420,7 @@ std::optional<Match> ScanForLast(Scanner& scan, std::string_view key, Tier tier)
           if (field == 0 && name.size() <= key.size()) {
             name.append(piece.substr(0, key.size() + 1 - name.size()));
           }
-          if (field == 0 && last) named = cp932::SameText(name, key);
+          if (field == 0 && last) named = Cp932::SameText(name, key);
           if (field == 0 || named) hash.Add(piece);
           if (last) hash.EndField();
         },
@@ -448,15 +448,15 @@ std::optional<AddressRecord> DecodeAt(Scanner& scan, const Match& match) {
     if (!lead.empty() && !piece.empty()) {
       // The lead byte and the piece's first byte, as if they had lain together.
       const std::string pair = lead + piece[0];
-      piece.remove_prefix(cp932::DecodePiece(pair, true, out) - 1);
+      piece.remove_prefix(Cp932::DecodePiece(pair, true, out) - 1);
       lead.clear();
     }
     if (!lead.empty()) {
-      if (last) cp932::DecodePiece(lead, false, out);
+      if (last) Cp932::DecodePiece(lead, false, out);
       if (last) lead.clear();
       return;
     }
-    lead.assign(piece.substr(cp932::DecodePiece(piece, !last, out)));
+    lead.assign(piece.substr(Cp932::DecodePiece(piece, !last, out)));
   };
 
   FieldHash hash;
@@ -504,7 +504,7 @@ Tier& Current() {
 std::vector<Tier> SupportedTiers() {
   std::vector<Tier> tiers = {Tier::kBytes};
   for (Tier t : {Tier::kSse2, Tier::kSse2Clmul, Tier::kAvx2Clmul, Tier::kAvx2Pdep, Tier::kAvx512}) {
-    if (scan::WalkOf(t) != nullptr) tiers.push_back(t);
+    if (Scan::WalkOf(t) != nullptr) tiers.push_back(t);
   }
   return tiers;
 }
@@ -529,7 +529,7 @@ const char* TierName(Tier tier) {
   return "?";
 }
 
-std::optional<AddressRecord> FindLast(file_io::Reader& file, std::string_view key,
+std::optional<AddressRecord> FindLast(FileIo::Reader& file, std::string_view key,
                                       const Options& options) {
   // Scans without holding saves off, which would starve them; a scan whose match the file no
   // longer holds (it read a save later rolled back) is repeated, the last time holding saves off
@@ -559,4 +559,4 @@ Tier UseTier(Tier tier) { return std::exchange(Current(), tier); }
 
 Tier CurrentTier() { return Current(); }
 
-}  // namespace record_scanner
+}  // namespace RecordScanner

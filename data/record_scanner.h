@@ -10,9 +10,9 @@
 #include "scan/kernels.h"
 
 // Reads data.csv front to back for the last record of a name; record_scanner.cpp tells how.
-namespace record_scanner {
+namespace RecordScanner {
 
-using scan::Tier;
+using Scan::Tier;
 
 // The size of the one buffer a search reads the file through.
 inline constexpr std::size_t kBufferSize = 256 * 1024;
@@ -31,7 +31,7 @@ struct Options {
 // The last whole record whose stored name SameText finds equal to key (bytes as stored),
 // decoded. A record that does not read, or is cut off at the end of the file, is skipped to the
 // start of its next line. Throws AddressFileError when the file cannot be read or is UTF-8.
-std::optional<AddressRecord> FindLast(file_io::Reader& file, std::string_view key,
+std::optional<AddressRecord> FindLast(FileIo::Reader& file, std::string_view key,
                                       const Options& options = {});
 
 // What Excel's "CSV UTF-8" puts first; read as code page 932 it would find nothing.
@@ -44,4 +44,4 @@ inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 Tier UseTier(Tier tier);
 Tier CurrentTier();
 
-}  // namespace record_scanner
+}  // namespace RecordScanner

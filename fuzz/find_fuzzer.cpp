@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr size_t kReadBuffer = record_scanner::kBufferSize;
+constexpr size_t kReadBuffer = RecordScanner::kBufferSize;
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 void WriteDataFile(bool across_edge, std::string_view bytes) {
@@ -47,7 +47,7 @@ std::string ReadDataFile() {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-bool Storable(const cp932::Encoded& e) { return e.valid_utf8 && e.missing.empty(); }
+bool Storable(const Cp932::Encoded& e) { return e.valid_utf8 && e.missing.empty(); }
 
 // The record to save: the name, then what follows it after 0xFF bytes, else fixed texts.
 AddressRecord ToSave(std::string_view fields) {
@@ -65,7 +65,7 @@ AddressRecord ToSave(std::string_view fields) {
 bool Refusable(const AddressRecord& r) {
   const std::array<const std::string*, 4> fields = {&r.Name, &r.PostalCode, &r.Phone, &r.Address};
   for (size_t i = 0; i < fields.size(); ++i) {
-    if (!Storable(cp932::Encode(*fields[i])) || fields[i]->find('"') != std::string::npos) {
+    if (!Storable(Cp932::Encode(*fields[i])) || fields[i]->find('"') != std::string::npos) {
       return true;
     }
     if (i < 3 && fields[i]->find_first_of("\r\n") != std::string::npos) return true;
@@ -74,7 +74,7 @@ bool Refusable(const AddressRecord& r) {
 }
 
 bool SameBytes(const std::string& a, const std::string& b) {
-  return cp932::Encode(a).bytes == cp932::Encode(b).bytes;
+  return Cp932::Encode(a).bytes == Cp932::Encode(b).bytes;
 }
 
 }  // namespace
@@ -119,14 +119,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   // Whatever else the file holds, the search never fails.
-  const cp932::Encoded key_bytes = cp932::Encode(key);
+  const Cp932::Encoded key_bytes = Cp932::Encode(key);
   const std::optional<AddressRecord> found = AddressFile::FindByName(key);
   if (found) {
     Check(Storable(key_bytes), "only a key the file can hold is found");
-    const cp932::Encoded name = cp932::Encode(found->Name);
+    const Cp932::Encoded name = Cp932::Encode(found->Name);
     Check(Storable(name) && name.bytes == key_bytes.bytes, "the found name encodes as the key");
     for (const std::string* field : {&found->PostalCode, &found->Phone, &found->Address}) {
-      Check(cp932::Encode(*field).valid_utf8, "the found fields are valid UTF-8");
+      Check(Cp932::Encode(*field).valid_utf8, "the found fields are valid UTF-8");
     }
   }
 

@@ -23,9 +23,9 @@
 
 namespace {
 
-void Check(bool ok, const char* what, record_scanner::Tier tier) {
+void Check(bool ok, const char* what, RecordScanner::Tier tier) {
   if (!ok) {
-    std::fprintf(stderr, "invariant broken: %s (tier %s)\n", what, record_scanner::TierName(tier));
+    std::fprintf(stderr, "invariant broken: %s (tier %s)\n", what, RecordScanner::TierName(tier));
     std::abort();
   }
 }
@@ -46,18 +46,18 @@ struct Outcome {
   friend bool operator==(const Outcome&, const Outcome&) = default;
 };
 
-Outcome Find(std::string_view key, const record_scanner::Options& options) {
-  file_io::Reader file;
+Outcome Find(std::string_view key, const RecordScanner::Options& options) {
+  FileIo::Reader file;
   if (!file.Open(AddressFile::kFileName)) return {};
   try {
-    return {record_scanner::FindLast(file, key, options)};
+    return {RecordScanner::FindLast(file, key, options)};
   } catch (const AddressFileError&) {
     return {std::nullopt, true};
   }
 }
 
-const std::vector<record_scanner::Tier>& Tiers() {
-  static const std::vector<record_scanner::Tier> tiers = record_scanner::SupportedTiers();
+const std::vector<RecordScanner::Tier>& Tiers() {
+  static const std::vector<RecordScanner::Tier> tiers = RecordScanner::SupportedTiers();
   return tiers;
 }
 
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view key = input.substr(2, key_size);
   const std::string_view bytes = input.substr(2 + key_size);
   const size_t buffer =
-      across_edge ? record_scanner::kBufferSize : static_cast<unsigned char>(input[1]) + size_t{1};
+      across_edge ? RecordScanner::kBufferSize : static_cast<unsigned char>(input[1]) + size_t{1};
 
   WorkDir::Inside inside;
   {
@@ -87,8 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
 
-  const auto careful = Find(key, {record_scanner::Tier::kBytes, buffer});
-  for (const record_scanner::Tier tier : Tiers()) {
+  const auto careful = Find(key, {RecordScanner::Tier::kBytes, buffer});
+  for (const RecordScanner::Tier tier : Tiers()) {
     Check(Find(key, {tier, buffer}) == careful, "the same record as the careful path", tier);
   }
   return 0;

@@ -27,7 +27,7 @@ std::string Bytes(unsigned code) {
 
 std::string Utf8(char32_t c) {
   std::string s;
-  cp932::AppendUtf8(s, c);
+  Cp932::AppendUtf8(s, c);
   return s;
 }
 
@@ -95,7 +95,7 @@ class Failures {
 TEST_F(Cp932Tables, DecodesEveryCharacterAsTheTableSays) {
   Failures failures;
   for (const auto& [bytes, c] : tables_.decode) {
-    const std::string got = cp932::Decode(bytes);
+    const std::string got = Cp932::Decode(bytes);
     if (got != Utf8(c)) failures.Add(Hex(bytes) + " read as " + Hex(got));
   }
 }
@@ -105,7 +105,7 @@ TEST_F(Cp932Tables, EncodesEveryCharacterAsWindowsWritesIt) {
   for (const auto& entry : tables_.decode) characters.insert(entry.second);
   Failures failures;
   for (char32_t c : characters) {
-    const cp932::Encoded got = cp932::Encode(Utf8(c));
+    const Cp932::Encoded got = Cp932::Encode(Utf8(c));
     if (got.bytes != tables_.windows_form.at(c) || !got.missing.empty()) {
       failures.Add("U+" + Hex(Utf8(c)) + " written as " + Hex(got.bytes));
     }
@@ -116,8 +116,8 @@ TEST_F(Cp932Tables, UserDefinedCharactersRoundTrip) {
   Failures failures;
   for (const auto& [c, bytes] : tables_.windows_form) {
     if (!IsUserDefined(c)) continue;
-    const cp932::Encoded got = cp932::Encode(Utf8(c));
-    if (got.bytes != bytes || cp932::Decode(bytes) != Utf8(c)) failures.Add(Hex(bytes));
+    const Cp932::Encoded got = Cp932::Encode(Utf8(c));
+    if (got.bytes != bytes || Cp932::Decode(bytes) != Utf8(c)) failures.Add(Hex(bytes));
   }
 }
 
@@ -131,7 +131,7 @@ TEST_F(Cp932Tables, RefusesBestFitGuesses) {
   for (const auto& [c, bytes] : tables_.windows_form) {
     if (characters.count(c) || IsUserDefined(c) || typed_elsewhere.count(c)) continue;
     ++guesses;
-    const cp932::Encoded got = cp932::Encode(Utf8(c));
+    const Cp932::Encoded got = Cp932::Encode(Utf8(c));
     if (got.missing.size() != 1 || !got.bytes.empty()) failures.Add("U+" + Hex(Utf8(c)) + " saved");
   }
   EXPECT_GT(guesses, 80);
@@ -140,7 +140,7 @@ TEST_F(Cp932Tables, RefusesBestFitGuesses) {
 TEST_F(Cp932Tables, EveryOtherByteSequenceReadsAsReplacement) {
   Failures failures;
   for (unsigned b : {0x80u, 0xA0u, 0xFDu, 0xFEu, 0xFFu}) {
-    if (cp932::Decode(Bytes(b)) != "\uFFFD") failures.Add(Hex(Bytes(b)));
+    if (Cp932::Decode(Bytes(b)) != "\uFFFD") failures.Add(Hex(Bytes(b)));
   }
   for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
     if (lead >= 0xA0 && lead < 0xE0) continue;
@@ -148,7 +148,7 @@ TEST_F(Cp932Tables, EveryOtherByteSequenceReadsAsReplacement) {
       const std::string bytes = Bytes(lead << 8 | trail);
       const bool user_defined = lead >= 0xF0 && lead <= 0xF9 && trail != 0x7F;
       if (tables_.decode.count(bytes) || user_defined) continue;
-      if (cp932::Decode(bytes).rfind("\uFFFD", 0) != 0) failures.Add(Hex(bytes));
+      if (Cp932::Decode(bytes).rfind("\uFFFD", 0) != 0) failures.Add(Hex(bytes));
     }
   }
 }
@@ -161,10 +161,10 @@ TEST_F(Cp932Tables, AllByteFormsOfOneCharacterAreTheSameText) {
   for (const auto& [c, list] : forms) {
     if (list.size() < 2) continue;
     ++shared;
-    const std::string key = cp932::Encode(Utf8(c)).bytes;
+    const std::string key = Cp932::Encode(Utf8(c)).bytes;
     for (const std::string& form : list) {
-      if (!cp932::SameText(form, key)) failures.Add(Hex(form) + " differs from " + Hex(key));
-      if (!cp932::SameText("x" + form + "y", "x" + key + "y")) failures.Add(Hex(form) + " inside");
+      if (!Cp932::SameText(form, key)) failures.Add(Hex(form) + " differs from " + Hex(key));
+      if (!Cp932::SameText("x" + form + "y", "x" + key + "y")) failures.Add(Hex(form) + " inside");
     }
   }
   EXPECT_EQ(shared, 396);
@@ -178,15 +178,15 @@ TEST_F(Cp932Tables, EveryFormStartsWithAByteTheSearchLooksFor) {
   for (const auto& [c, list] : forms) {
     if (list.size() < 2) continue;
     for (const std::string& key : list) {
-      const std::string firsts = cp932::FirstBytesOfEqual(key + "x");
+      const std::string firsts = Cp932::FirstBytesOfEqual(key + "x");
       for (const std::string& form : list) {
         if (firsts.find(form[0]) == std::string::npos) failures.Add(Hex(form) + " for " + Hex(key));
       }
     }
   }
-  EXPECT_EQ(cp932::FirstBytesOfEqual("ab"), "a");
-  EXPECT_EQ(cp932::FirstBytesOfEqual("\x88\x9f"), "\x88");  // 亜 has one form
-  EXPECT_EQ(cp932::FirstBytesOfEqual(""), "");
+  EXPECT_EQ(Cp932::FirstBytesOfEqual("ab"), "a");
+  EXPECT_EQ(Cp932::FirstBytesOfEqual("\x88\x9f"), "\x88");  // 亜 has one form
+  EXPECT_EQ(Cp932::FirstBytesOfEqual(""), "");
 }
 
 // Decoding in pieces gives what decoding the whole gives, wherever the pieces are cut.
@@ -194,9 +194,9 @@ TEST(Cp932Text, DecodingInPiecesIsDecodingTheWhole) {
   const std::string bytes = "a\x88\x9f\xb1\x81\x20\xed\x40\x80\x81";
   for (size_t cut = 0; cut <= bytes.size(); ++cut) {
     std::string out;
-    const size_t used = cp932::DecodePiece(std::string_view(bytes).substr(0, cut), true, out);
-    cp932::DecodePiece(std::string_view(bytes).substr(used), false, out);
-    EXPECT_EQ(out, cp932::Decode(bytes)) << "cut at " << cut;
+    const size_t used = Cp932::DecodePiece(std::string_view(bytes).substr(0, cut), true, out);
+    Cp932::DecodePiece(std::string_view(bytes).substr(used), false, out);
+    EXPECT_EQ(out, Cp932::Decode(bytes)) << "cut at " << cut;
   }
 }
 
@@ -209,7 +209,7 @@ TEST(Cp932Text, DifferentCharactersAreNotTheSameText) {
       {"\xb1\xb2", "\x83\x41"},                           // ｱｲ against ア
   };
   for (const auto& [a, b] : pairs) {
-    EXPECT_FALSE(cp932::SameText(a, b)) << Hex(a) << " " << Hex(b);
+    EXPECT_FALSE(Cp932::SameText(a, b)) << Hex(a) << " " << Hex(b);
   }
 }
 
@@ -222,7 +222,7 @@ TEST(Cp932Text, ListsEachMissingCharacterOnceInOrderOfFirstUse) {
   std::string text;
   for (std::uint32_t c = kFirst; c < kFirst + kDistinct; ++c) text += Utf8(c) + "a";
   text += Utf8(kFirst + 7) + Utf8(kFirst);
-  const cp932::Encoded got = cp932::Encode(text);
+  const Cp932::Encoded got = Cp932::Encode(text);
   EXPECT_EQ(got.bytes, std::string(kDistinct, 'a'));
   ASSERT_EQ(got.missing.size(), kDistinct);
   for (std::uint32_t i = 0; i < kDistinct; ++i) {

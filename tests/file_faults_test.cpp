@@ -175,7 +175,7 @@ TEST_F(FileFaults, SearchNeverGivesARecordOfASaveRolledBack) {
   struct flock range {};
   range.l_type = F_WRLCK;
   range.l_whence = SEEK_SET;
-  range.l_start = static_cast<off_t>(file_io::kLockByte);
+  range.l_start = static_cast<off_t>(FileIo::kLockByte);
   range.l_len = 1;
   ASSERT_EQ(::fcntl(saver, F_OFD_SETLK, &range), 0);
   ASSERT_EQ(::write(saver, rolled_back.data(), rolled_back.size()), ssize_t(rolled_back.size()));

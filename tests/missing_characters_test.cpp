@@ -16,7 +16,7 @@ using MissingCharacters = InTempDir;
 std::string Missing(int distinct) {
   std::string text;
   for (int round = 0; round < 2; ++round) {
-    for (int i = 0; i < distinct; ++i) cp932::AppendUtf8(text, 0x20000 + static_cast<char32_t>(i));
+    for (int i = 0; i < distinct; ++i) Cp932::AppendUtf8(text, 0x20000 + static_cast<char32_t>(i));
   }
   return text;
 }
@@ -25,7 +25,7 @@ std::string Shown(int count) {
   std::string shown;
   for (int i = 0; i < count; ++i) {
     shown += "「";
-    cp932::AppendUtf8(shown, 0x20000 + static_cast<char32_t>(i));
+    Cp932::AppendUtf8(shown, 0x20000 + static_cast<char32_t>(i));
     shown += "」";
   }
   return shown;

@@ -10,7 +10,7 @@
 
 namespace {
 
-using record_scanner::Tier;
+using RecordScanner::Tier;
 
 using Scanner = InTempDir;
 
@@ -63,14 +63,13 @@ TEST_F(Scanner, EveryTierFindsTheSameRecord) {
   };
   for (const ScanCase& c : cases) {
     WriteFile(c.file);
-    for (const Tier tier : record_scanner::SupportedTiers()) {
-      for (const size_t buffer :
-           {size_t{1}, size_t{63}, size_t{200}, record_scanner::kBufferSize}) {
-        SCOPED_TRACE(std::string(c.what) + ", tier " + record_scanner::TierName(tier) +
-                     ", buffer " + std::to_string(buffer));
-        file_io::Reader file;
+    for (const Tier tier : RecordScanner::SupportedTiers()) {
+      for (const size_t buffer : {size_t{1}, size_t{63}, size_t{200}, RecordScanner::kBufferSize}) {
+        SCOPED_TRACE(std::string(c.what) + ", tier " + RecordScanner::TierName(tier) + ", buffer " +
+                     std::to_string(buffer));
+        FileIo::Reader file;
         ASSERT_TRUE(file.Open(AddressFile::kFileName));
-        const auto found = record_scanner::FindLast(file, c.key, {tier, buffer});
+        const auto found = RecordScanner::FindLast(file, c.key, {tier, buffer});
         ASSERT_EQ(found.has_value(), c.postal.has_value());
         if (found) {
           EXPECT_EQ(found->PostalCode, *c.postal);

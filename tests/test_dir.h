@@ -19,10 +19,10 @@ inline std::string ReadWholeFile(const std::filesystem::path& path) {
 }
 
 // One record as the address file stores it: four quoted fields, then CR LF.
-inline std::string Record(std::string_view name, std::string_view postalCode,
+inline std::string Record(std::string_view name, std::string_view postal_code,
                           std::string_view phone, std::string_view address) {
   std::string r;
-  r.append("\"").append(name).append("\",\"").append(postalCode).append("\",\"");
+  r.append("\"").append(name).append("\",\"").append(postal_code).append("\",\"");
   r.append(phone).append("\",\"").append(address).append("\"\r\n");
   return r;
 }

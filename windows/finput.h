@@ -8,8 +8,8 @@ class finput : public WindowToolkit::Window {
   finput();
 
  private:
-  void command1Click();
-  void command2Click();
+  void Command1Click();
+  void Command2Click();
 
   WindowToolkit::TextBox* Text1;
   WindowToolkit::TextBox* Text2;

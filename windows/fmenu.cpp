@@ -4,22 +4,22 @@
 #include "fshow.h"
 
 fmenu::fmenu() : Window({"QIRO", 6015, 4440, 1620, 2130, true}) {
-  Command1 = addButton("Command1", "入力", {0, 0, 1635, 700}, 0);
-  Command2 = addButton("Command2", "閲覧", {0, 720, 1635, 700}, 1);
-  Command3 = addButton("Command3", "終了", {0, 1440, 1635, 700}, 2);
+  Command1 = AddButton("Command1", "入力", {0, 0, 1635, 700}, 0);
+  Command2 = AddButton("Command2", "閲覧", {0, 720, 1635, 700}, 1);
+  Command3 = AddButton("Command3", "終了", {0, 1440, 1635, 700}, 2);
 
-  onClick(Command1, &fmenu::command1Click);
-  onClick(Command2, &fmenu::command2Click);
-  onClick(Command3, &fmenu::command3Click);
+  OnClick(Command1, &fmenu::Command1Click);
+  OnClick(Command2, &fmenu::Command2Click);
+  OnClick(Command3, &fmenu::Command3Click);
 }
 
-void fmenu::command1Click() { WindowToolkit::show<finput>(); }
+void fmenu::Command1Click() { WindowToolkit::Show<finput>(); }
 
-void fmenu::command2Click() { WindowToolkit::show<fshow>(); }
+void fmenu::Command2Click() { WindowToolkit::Show<fshow>(); }
 
-void fmenu::command3Click() {
-  WindowToolkit::unload<finput>();
-  WindowToolkit::unload<fshow>();
-  WindowToolkit::unload<fmenu>();
-  WindowToolkit::endProgram();
+void fmenu::Command3Click() {
+  WindowToolkit::Unload<finput>();
+  WindowToolkit::Unload<fshow>();
+  WindowToolkit::Unload<fmenu>();
+  WindowToolkit::EndProgram();
 }

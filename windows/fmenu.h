@@ -8,9 +8,9 @@ class fmenu : public WindowToolkit::Window {
   fmenu();
 
  private:
-  void command1Click();
-  void command2Click();
-  void command3Click();
+  void Command1Click();
+  void Command2Click();
+  void Command3Click();
 
   WindowToolkit::Button* Command1;
   WindowToolkit::Button* Command2;

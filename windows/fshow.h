@@ -8,8 +8,8 @@ class fshow : public WindowToolkit::Window {
   fshow();
 
  private:
-  void command1Click();
-  void command2Click();
+  void Command1Click();
+  void Command2Click();
 
   WindowToolkit::Label* Label5;
   WindowToolkit::Label* Label6;

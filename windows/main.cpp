@@ -10,5 +10,5 @@ int main(int argc, char* argv[]) {
   // A write past the file-size limit is then reported by the address file, not fatal.
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
-  return WindowToolkit::run(argc, argv, [] { WindowToolkit::show<fmenu>(); });
+  return WindowToolkit::Run(argc, argv, [] { WindowToolkit::Show<fmenu>(); });
 }

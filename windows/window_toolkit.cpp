@@ -6,13 +6,13 @@
 namespace WindowToolkit {
 namespace {
 
-int loadedCount = 0;
+int loaded_count = 0;
 
 }  // namespace
 
-int loadedWindows() { return loadedCount; }
+int LoadedWindows() { return loaded_count; }
 
-std::string failureMessage(std::exception_ptr failure) {
+std::string FailureMessage(std::exception_ptr failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const AddressFileError& error) {
@@ -24,29 +24,29 @@ std::string failureMessage(std::exception_ptr failure) {
   }
 }
 
-namespace detail {
-void adopt(Window*& slot, Window* window) {
-  window->finishLoading();
-  window->slot = &slot;
+namespace Detail {
+void Adopt(Window*& slot, Window* window) {
+  window->FinishLoading();
+  window->slot_ = &slot;
   slot = window;
-  ++loadedCount;
+  ++loaded_count;
 }
-}  // namespace detail
+}  // namespace Detail
 
 Window::~Window() {
-  if (slot) {
-    *slot = nullptr;
-    --loadedCount;
+  if (slot_) {
+    *slot_ = nullptr;
+    --loaded_count;
   }
-  destroyNative();
+  DestroyNative();
 }
 
-void Window::unload() {
-  if (!slot) return;
-  *slot = nullptr;
-  slot = nullptr;
-  hideAndDestroyLater();
-  if (--loadedCount == 0) endProgram();
+void Window::Unload() {
+  if (!slot_) return;
+  *slot_ = nullptr;
+  slot_ = nullptr;
+  HideAndDestroyLater();
+  if (--loaded_count == 0) EndProgram();
 }
 
 }  // namespace WindowToolkit

@@ -6,7 +6,7 @@
 #include "count_parity.h"
 
 // Prefix XOR by one carry-less multiply: x times all ones. Needs PCLMULQDQ.
-namespace scan {
+namespace Scan {
 namespace {
 
 std::uint64_t PrefixXorByClmul(std::uint64_t x) {
@@ -18,4 +18,4 @@ std::uint64_t PrefixXorByClmul(std::uint64_t x) {
 using CountByClmul = CountByParity<PrefixXorByClmul>;
 
 }  // namespace
-}  // namespace scan
+}  // namespace Scan

@@ -6,7 +6,7 @@
 
 // Quote roles from three prefix parities, for the tiers that differ only in how they take a
 // prefix XOR (bit i: the XOR of bits 0 to i). Internal linkage, as in walk.h.
-namespace scan {
+namespace Scan {
 namespace {
 
 std::uint64_t AllIf(std::uint64_t bit) { return std::uint64_t{0} - bit; }
@@ -55,4 +55,4 @@ std::uint64_t PrefixXorByShifts(std::uint64_t x) {
 using CountByShifts = CountByParity<PrefixXorByShifts>;
 
 }  // namespace
-}  // namespace scan
+}  // namespace Scan

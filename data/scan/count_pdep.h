@@ -6,7 +6,7 @@
 
 // Quote roles by depositing a pattern that repeats every 8 bits onto the quotes. Needs BMI2
 // and POPCNT; chosen only where pdep is not microcoded.
-namespace scan {
+namespace Scan {
 namespace {
 
 constexpr std::uint64_t RotateRight(std::uint64_t x, unsigned n) {
@@ -46,4 +46,4 @@ class CountByPdep {
 };
 
 }  // namespace
-}  // namespace scan
+}  // namespace Scan

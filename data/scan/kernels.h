@@ -6,7 +6,7 @@
 // The per-instruction-set pieces of the record scanner: plain functions over raw pointers, one
 // a tier, each in a file of its own compiled with its own instruction-set flags. Nothing here
 // is inline, so no code built for a wider instruction set can be picked up by the rest.
-namespace scan {
+namespace Scan {
 
 inline constexpr std::size_t kBlock = 64;
 
@@ -65,4 +65,4 @@ enum class Tier { kBytes, kSse2, kSse2Clmul, kAvx2Clmul, kAvx2Pdep, kAvx512 };
 // The walk of a tier; null for kBytes and for a tier this processor cannot run.
 WalkFn WalkOf(Tier tier);
 
-}  // namespace scan
+}  // namespace Scan

@@ -5,7 +5,7 @@
 #include "walk.h"
 
 // Marks a block 32 bytes at a time. Needs AVX2. Internal linkage.
-namespace scan {
+namespace Scan {
 namespace {
 
 // kOneForm: the name has one first byte, and a second byte the marks check too.
@@ -70,4 +70,4 @@ class MarkAvx2 {
 };
 
 }  // namespace
-}  // namespace scan
+}  // namespace Scan

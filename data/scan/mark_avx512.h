@@ -5,7 +5,7 @@
 #include "walk.h"
 
 // Marks a whole block with one compare a byte. Needs AVX-512 F and BW. Internal linkage.
-namespace scan {
+namespace Scan {
 namespace {
 
 // kOneForm: the name has one first byte, and a second byte the marks check too.
@@ -49,4 +49,4 @@ class MarkAvx512 {
 };
 
 }  // namespace
-}  // namespace scan
+}  // namespace Scan

@@ -5,7 +5,7 @@
 #include "walk.h"
 
 // Marks a block 16 bytes at a time; every x86-64 processor has SSE2. Internal linkage.
-namespace scan {
+namespace Scan {
 namespace {
 
 // kOneForm: the name has one first byte, and a second byte the marks check too.
@@ -68,4 +68,4 @@ class MarkSse2 {
 };
 
 }  // namespace
-}  // namespace scan
+}  // namespace Scan

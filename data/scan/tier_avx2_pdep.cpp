@@ -2,11 +2,11 @@
 #include "count_pdep.h"
 #include "mark_avx2.h"
 
-namespace scan {
+namespace Scan {
 
 std::size_t WalkAvx2Pdep(const char* bytes, std::size_t blocks, const NameStart& name,
                          WalkState* state) {
   return WalkFor<MarkAvx2, CountByPdep>(bytes, blocks, name, state);
 }
 
-}  // namespace scan
+}  // namespace Scan

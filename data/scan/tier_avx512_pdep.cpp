@@ -2,11 +2,11 @@
 #include "count_pdep.h"
 #include "mark_avx512.h"
 
-namespace scan {
+namespace Scan {
 
 std::size_t WalkAvx512Pdep(const char* bytes, std::size_t blocks, const NameStart& name,
                            WalkState* state) {
   return WalkFor<MarkAvx512, CountByPdep>(bytes, blocks, name, state);
 }
 
-}  // namespace scan
+}  // namespace Scan

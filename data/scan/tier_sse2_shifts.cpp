@@ -2,11 +2,11 @@
 #include "count_parity.h"
 #include "mark_sse2.h"
 
-namespace scan {
+namespace Scan {
 
 std::size_t WalkSse2Shifts(const char* bytes, std::size_t blocks, const NameStart& name,
                            WalkState* state) {
   return WalkFor<MarkSse2, CountByShifts>(bytes, blocks, name, state);
 }
 
-}  // namespace scan
+}  // namespace Scan

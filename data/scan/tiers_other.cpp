@@ -1,8 +1,8 @@
 // Processors without x86 vectors read with the careful byte-by-byte path alone.
 #include "kernels.h"
 
-namespace scan {
+namespace Scan {
 
 WalkFn WalkOf(Tier) { return nullptr; }
 
-}  // namespace scan
+}  // namespace Scan

@@ -10,7 +10,7 @@
 
 #include "kernels.h"
 
-namespace scan {
+namespace Scan {
 namespace {
 
 struct Regs {
@@ -102,4 +102,4 @@ WalkFn WalkOf(Tier tier) {
   return nullptr;
 }
 
-}  // namespace scan
+}  // namespace Scan

@@ -7,7 +7,7 @@
 
 // The walk every tier shares, put together from a tier's Mark and Count. For the tier files
 // alone: everything here has internal linkage, so each is built with its file's flags.
-namespace scan {
+namespace Scan {
 namespace {
 
 // Bit i of each mask stands for byte i of one block.
@@ -126,4 +126,4 @@ std::size_t WalkFor(const char* bytes, std::size_t blocks, const NameStart& name
 }
 
 }  // namespace
-}  // namespace scan
+}  // namespace Scan

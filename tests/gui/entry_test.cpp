@@ -9,44 +9,44 @@ class EntryTest : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
-    open();
+    Open();
   }
 
-  void open() {
-    WindowToolkit::show<finput>();
-    window = WindowToolkit::loaded<finput>();
+  void Open() {
+    WindowToolkit::Show<finput>();
+    window = WindowToolkit::Loaded<finput>();
     ASSERT_NE(window, nullptr);
   }
 
-  void fill(const std::string& name, const std::string& postalCode, const std::string& phone,
+  void Fill(const std::string& name, const std::string& postal_code, const std::string& phone,
             const std::string& address) {
-    Driver::type(window, "Text1", name);
-    Driver::type(window, "Text2", postalCode);
-    Driver::type(window, "Text3", phone);
-    Driver::type(window, "Text4", address);
+    Driver::Type(window, "Text1", name);
+    Driver::Type(window, "Text2", postal_code);
+    Driver::Type(window, "Text3", phone);
+    Driver::Type(window, "Text4", address);
   }
 
-  void expectBoxes(const std::string& name, const std::string& postalCode, const std::string& phone,
-                   const std::string& address) {
-    EXPECT_EQ(Driver::text(window, "Text1"), name);
-    EXPECT_EQ(Driver::text(window, "Text2"), postalCode);
-    EXPECT_EQ(Driver::text(window, "Text3"), phone);
-    EXPECT_EQ(Driver::text(window, "Text4"), address);
+  void ExpectBoxes(const std::string& name, const std::string& postal_code,
+                   const std::string& phone, const std::string& address) {
+    EXPECT_EQ(Driver::Text(window, "Text1"), name);
+    EXPECT_EQ(Driver::Text(window, "Text2"), postal_code);
+    EXPECT_EQ(Driver::Text(window, "Text3"), phone);
+    EXPECT_EQ(Driver::Text(window, "Text4"), address);
   }
 
-  void clearBoxes() {
-    for (const char* box : {"Text1", "Text2", "Text3", "Text4"}) Driver::setText(window, box, "");
+  void ClearBoxes() {
+    for (const char* box : {"Text1", "Text2", "Text3", "Text4"}) Driver::SetText(window, box, "");
   }
 
-  std::optional<Driver::Message> save() { return clickAndDismiss(window, "Command1"); }
+  std::optional<Driver::Message> Save() { return ClickAndDismiss(window, "Command1"); }
 
   finput* window = nullptr;
 };
 
 TEST_F(EntryTest, HasItsFrameAndControlsInPixels) {
-  EXPECT_EQ(Driver::caption(window), "入力");
-  EXPECT_EQ(Driver::clientArea(window), (Driver::Rect{207, 244, 355, 288}));
-  expectControls(window, {{"Label1", "名前", {40, 8, 33, 17}},
+  EXPECT_EQ(Driver::Caption(window), "入力");
+  EXPECT_EQ(Driver::ClientArea(window), (Driver::Rect{207, 244, 355, 288}));
+  ExpectControls(window, {{"Label1", "名前", {40, 8, 33, 17}},
                           {"Text1", {}, {96, 8, 209, 24}},
                           {"Label2", "郵便番号", {8, 40, 65, 17}},
                           {"Text2", {}, {96, 40, 89, 24}},
@@ -59,10 +59,10 @@ TEST_F(EntryTest, HasItsFrameAndControlsInPixels) {
 }
 
 TEST_F(EntryTest, IsPlacedAgainAt144Dpi) {
-  if (!Driver::changeDpi(window, 144)) GTEST_SKIP() << "the toolkit scales on its own";
-  EXPECT_EQ(Driver::clientArea(window).width, 533);
-  EXPECT_EQ(Driver::clientArea(window).height, 432);
-  expectControls(window, {{"Label1", "名前", {60, 12, 50, 26}},
+  if (!Driver::ChangeDpi(window, 144)) GTEST_SKIP() << "the toolkit scales on its own";
+  EXPECT_EQ(Driver::ClientArea(window).width, 533);
+  EXPECT_EQ(Driver::ClientArea(window).height, 432);
+  ExpectControls(window, {{"Label1", "名前", {60, 12, 50, 26}},
                           {"Text1", {}, {144, 12, 314, 36}},
                           {"Label2", "郵便番号", {12, 60, 98, 26}},
                           {"Text2", {}, {144, 60, 134, 36}},
@@ -75,29 +75,29 @@ TEST_F(EntryTest, IsPlacedAgainAt144Dpi) {
 }
 
 TEST_F(EntryTest, OpensEmptyWithTheFocusInTheNameAndTabsInRowOrder) {
-  expectBoxes({}, {}, {}, {});
-  ASSERT_EQ(Driver::focused(window), "Text1");
-  expectTabOrder(window, {"Text2", "Text3", "Text4", "Command1", "Command2", "Text1"});
+  ExpectBoxes({}, {}, {}, {});
+  ASSERT_EQ(Driver::Focused(window), "Text1");
+  ExpectTabOrder(window, {"Text2", "Text3", "Text4", "Command1", "Command2", "Text1"});
 }
 
 TEST_F(EntryTest, EachBoxIsNamedByItsRow) {
   const std::pair<const char*, std::string> boxes[] = {
       {"Text1", "名前"}, {"Text2", "郵便番号"}, {"Text3", "電話番号"}, {"Text4", "住所"}};
-  for (const auto& [box, name] : boxes) EXPECT_EQ(Driver::accessibleName(window, box), name);
+  for (const auto& [box, name] : boxes) EXPECT_EQ(Driver::AccessibleName(window, box), name);
 }
 
 TEST_F(EntryTest, SaveAppendsTheFourTextsAsTypedAndEmptiesTheBoxes) {
-  fill("山田", "100-0001", "03-1234-5678", "東京都\n千代田区");
-  EXPECT_FALSE(save()) << "no confirmation";
+  Fill("山田", "100-0001", "03-1234-5678", "東京都\n千代田区");
+  EXPECT_FALSE(Save()) << "no confirmation";
   EXPECT_EQ(ReadFile(), Record(kYamada, "100-0001", "03-1234-5678", kTokyo + "\r\n" + kChiyoda));
-  expectBoxes({}, {}, {}, {});
-  EXPECT_TRUE(Driver::isVisible(window));
+  ExpectBoxes({}, {}, {}, {});
+  EXPECT_TRUE(Driver::IsVisible(window));
 }
 
 TEST_F(EntryTest, SaveWritesWhatIsTypedExactly) {
   const struct {
     const char* what;
-    std::string name, postalCode, phone, address;
+    std::string name, postal_code, phone, address;
     std::string record;
   } cases[] = {
       {"a name of blanks, other boxes empty", "  ", {}, {}, {}, "\"  \",\"\",\"\",\"\"\r\n"},
@@ -108,31 +108,31 @@ TEST_F(EntryTest, SaveWritesWhatIsTypedExactly) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove("data.csv");
-    fill(c.name, c.postalCode, c.phone, c.address);
-    EXPECT_FALSE(save());
+    Fill(c.name, c.postal_code, c.phone, c.address);
+    EXPECT_FALSE(Save());
     EXPECT_EQ(ReadFile(), c.record);
-    expectBoxes({}, {}, {}, {});
+    ExpectBoxes({}, {}, {}, {});
   }
 }
 
 TEST_F(EntryTest, SavingTheSameTextsTwiceAppendsTwoRecords) {
   for (int i = 0; i < 2; ++i) {
-    fill("山田", "1", "2", "3");
-    EXPECT_FALSE(save());
+    Fill("山田", "1", "2", "3");
+    EXPECT_FALSE(Save());
   }
   EXPECT_EQ(ReadFile(), Record(kYamada, "1", "2", "3") + Record(kYamada, "1", "2", "3"));
 }
 
 TEST_F(EntryTest, AnEmptyNameShowsTheMessageAndChangesNothing) {
-  WindowToolkit::show<fmenu>();  // must wait while the message is up, and work again after
-  fill({}, "100-0001", "03", "東京都");
-  const std::optional<Driver::Message> message = save();
-  expectProgramMessage(message, window);
-  EXPECT_TRUE(Driver::acceptsInput(WindowToolkit::loaded<fmenu>()));
-  EXPECT_TRUE(Driver::acceptsInput(window));
+  WindowToolkit::Show<fmenu>();  // must wait while the message is up, and work again after
+  Fill({}, "100-0001", "03", "東京都");
+  const std::optional<Driver::Message> message = Save();
+  ExpectProgramMessage(message, window);
+  EXPECT_TRUE(Driver::AcceptsInput(WindowToolkit::Loaded<fmenu>()));
+  EXPECT_TRUE(Driver::AcceptsInput(window));
   EXPECT_EQ(message->text, "入力されていません。");
   EXPECT_FALSE(std::filesystem::exists("data.csv"));
-  expectBoxes({}, "100-0001", "03", "東京都");
+  ExpectBoxes({}, "100-0001", "03", "東京都");
 }
 
 TEST_F(EntryTest, ARefusedTextShowsWhyWritesNothingAndKeepsTheBoxes) {
@@ -140,40 +140,40 @@ TEST_F(EntryTest, ARefusedTextShowsWhyWritesNothingAndKeepsTheBoxes) {
     const char* what;
     std::string name;
     std::string address;
-    std::string inMessage;
+    std::string in_message;
   } cases[] = {
       {"a double quote", "山\"田", "東京都", "二重引用符"},
       {"a character code page 932 lacks", "山田", "서울", "서"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    fill(c.name, "100-0001", "03", c.address);
-    const std::optional<Driver::Message> message = save();
-    expectProgramMessage(message, window);
-    EXPECT_NE(message->text.find(c.inMessage), std::string::npos) << message->text;
+    Fill(c.name, "100-0001", "03", c.address);
+    const std::optional<Driver::Message> message = Save();
+    ExpectProgramMessage(message, window);
+    EXPECT_NE(message->text.find(c.in_message), std::string::npos) << message->text;
     EXPECT_FALSE(std::filesystem::exists("data.csv"));
-    expectBoxes(c.name, "100-0001", "03", c.address);
-    EXPECT_EQ(WindowToolkit::loaded<finput>(), window);
-    clearBoxes();
+    ExpectBoxes(c.name, "100-0001", "03", c.address);
+    EXPECT_EQ(WindowToolkit::Loaded<finput>(), window);
+    ClearBoxes();
   }
 }
 
 TEST_F(EntryTest, AFileThatCannotBeWrittenIsReportedAndTheBoxesAreKept) {
   std::filesystem::create_directory("data.csv");
-  fill("山田", "100-0001", "03", "東京都");
-  const std::optional<Driver::Message> message = save();
-  expectProgramMessage(message, window);
+  Fill("山田", "100-0001", "03", "東京都");
+  const std::optional<Driver::Message> message = Save();
+  ExpectProgramMessage(message, window);
   EXPECT_NE(message->text.find("data.csv"), std::string::npos) << message->text;
   EXPECT_TRUE(std::filesystem::is_directory("data.csv"));
-  expectBoxes("山田", "100-0001", "03", "東京都");
-  EXPECT_EQ(WindowToolkit::loaded<finput>(), window);
+  ExpectBoxes("山田", "100-0001", "03", "東京都");
+  EXPECT_EQ(WindowToolkit::Loaded<finput>(), window);
 }
 
 TEST_F(EntryTest, AfterARefusedSaveTheCorrectedEntrySaves) {
-  fill("山\"田", {}, {}, {});
-  ASSERT_TRUE(save());
-  Driver::setText(window, "Text1", "山田");
-  EXPECT_FALSE(save());
+  Fill("山\"田", {}, {}, {});
+  ASSERT_TRUE(Save());
+  Driver::SetText(window, "Text1", "山田");
+  EXPECT_FALSE(Save());
   EXPECT_EQ(ReadFile(), Record(kYamada, "", "", ""));
 }
 
@@ -187,37 +187,37 @@ TEST_F(EntryTest, ThePostalCodeTakesEightCharacters) {
       {"〒100-00012", "〒100-000"},
   };
   for (const auto& c : cases) {
-    Driver::setText(window, "Text2", "");
-    Driver::type(window, "Text2", c.typed);
-    EXPECT_EQ(Driver::text(window, "Text2"), c.kept);
+    Driver::SetText(window, "Text2", "");
+    Driver::Type(window, "Text2", c.typed);
+    EXPECT_EQ(Driver::Text(window, "Text2"), c.kept);
   }
 }
 
 TEST_F(EntryTest, SavingLeavesTheFocusWhereItWas) {
-  fill("山田", {}, {}, {});
-  Driver::setFocus(window, "Text3");
-  const auto save = [&] { Driver::press(window, "Command1"); };
-  EXPECT_FALSE(Driver::dismissingMessage(save));
-  EXPECT_EQ(Driver::focused(window), "Text3");
-  EXPECT_TRUE(Driver::dismissingMessage(save)) << "the name is empty now";
-  EXPECT_EQ(Driver::focused(window), "Text3");
+  Fill("山田", {}, {}, {});
+  Driver::SetFocus(window, "Text3");
+  const auto save = [&] { Driver::Press(window, "Command1"); };
+  EXPECT_FALSE(Driver::DismissingMessage(save));
+  EXPECT_EQ(Driver::Focused(window), "Text3");
+  EXPECT_TRUE(Driver::DismissingMessage(save)) << "the name is empty now";
+  EXPECT_EQ(Driver::Focused(window), "Text3");
 }
 
 TEST_F(EntryTest, CloseAndTheCloseBoxUnloadAndTheNextOpeningIsEmpty) {
-  for (const bool closeBox : {false, true}) {
-    SCOPED_TRACE(closeBox ? "close box" : "終了");
-    fill("山田", "1", "2", "3");
-    WindowToolkit::show<fmenu>();  // keeps the program up
-    if (closeBox) {
-      Driver::close(window);
+  for (const bool close_box : {false, true}) {
+    SCOPED_TRACE(close_box ? "close box" : "終了");
+    Fill("山田", "1", "2", "3");
+    WindowToolkit::Show<fmenu>();  // keeps the program up
+    if (close_box) {
+      Driver::Close(window);
     } else {
-      Driver::click(window, "Command2");
+      Driver::Click(window, "Command2");
     }
-    EXPECT_EQ(WindowToolkit::loaded<finput>(), nullptr);
+    EXPECT_EQ(WindowToolkit::Loaded<finput>(), nullptr);
     EXPECT_FALSE(std::filesystem::exists("data.csv"));
-    Driver::settle();
-    open();
-    expectBoxes({}, {}, {}, {});
+    Driver::Settle();
+    Open();
+    ExpectBoxes({}, {}, {}, {});
   }
 }
 

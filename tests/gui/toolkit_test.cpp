@@ -11,15 +11,15 @@ namespace {
 class Probe : public WindowToolkit::Window {
  public:
   Probe() : Window({"Probe", 0, 0, 4500, 3000, true}) {
-    button = addButton("Command1", "押す", {0, 0, 900, 450}, 0);
-    box = addMultiLineTextBox("Text1", "住所", {0, 600, 3000, 1000}, 1);
-    label = addLabel("Label1", "", {0, 1800, 3000, 900}, "住所");
-    onClick(button, &Probe::click);
+    button = AddButton("Command1", "押す", {0, 0, 900, 450}, 0);
+    box = AddMultiLineTextBox("Text1", "住所", {0, 600, 3000, 1000}, 1);
+    label = AddLabel("Label1", "", {0, 1800, 3000, 900}, "住所");
+    OnClick(button, &Probe::Click);
   }
 
-  using Window::setCaption;
-  using Window::setText;
-  using Window::text;
+  using Window::SetCaption;
+  using Window::SetText;
+  using Window::Text;
 
   std::function<void()> action = [] {};
   WindowToolkit::Button* button;
@@ -27,32 +27,32 @@ class Probe : public WindowToolkit::Window {
   WindowToolkit::Label* label;
 
  private:
-  void click() { action(); }
+  void Click() { action(); }
 };
 
 class ToolkitTest : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
-    WindowToolkit::show<Probe>();
-    probe = WindowToolkit::loaded<Probe>();
+    WindowToolkit::Show<Probe>();
+    probe = WindowToolkit::Loaded<Probe>();
   }
   void TearDown() override {
-    WindowToolkit::unload<Probe>();
+    WindowToolkit::Unload<Probe>();
     WindowTest::TearDown();
   }
   Probe* probe = nullptr;
 };
 
 TEST_F(ToolkitTest, AFailureLeavingAHandlerIsShownAndTheProgramGoesOn) {
-  const std::string addressFileMessage =
+  const std::string address_file_message =
       "data.csv に書き込めません（ディスクの空き容量がありません）。";
   const struct {
     const char* what;
     std::function<void()> thrower;
     std::string message;
   } cases[] = {
-      {"address file", [&] { throw AddressFileError(addressFileMessage); }, addressFileMessage},
+      {"address file", [&] { throw AddressFileError(address_file_message); }, address_file_message},
       {"other std::exception", [] { throw std::runtime_error("bad thing"); },
        "処理を続けられませんでした（bad thing）。"},
       {"not an exception", [] { throw 42; },
@@ -60,37 +60,37 @@ TEST_F(ToolkitTest, AFailureLeavingAHandlerIsShownAndTheProgramGoesOn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    probe->setText(probe->box, "typed");
+    probe->SetText(probe->box, "typed");
     probe->action = c.thrower;
-    const std::optional<Driver::Message> message = clickAndDismiss(probe, "Command1");
-    expectProgramMessage(message, probe);
+    const std::optional<Driver::Message> message = ClickAndDismiss(probe, "Command1");
+    ExpectProgramMessage(message, probe);
     EXPECT_EQ(message->text, c.message);
-    EXPECT_EQ(WindowToolkit::loaded<Probe>(), probe);
-    EXPECT_TRUE(Driver::isVisible(probe));
-    EXPECT_EQ(probe->text(probe->box), "typed");
+    EXPECT_EQ(WindowToolkit::Loaded<Probe>(), probe);
+    EXPECT_TRUE(Driver::IsVisible(probe));
+    EXPECT_EQ(probe->Text(probe->box), "typed");
   }
-  EXPECT_EQ(Driver::runProgram([] {}), Driver::kStillRunning);
+  EXPECT_EQ(Driver::RunProgram([] {}), Driver::kStillRunning);
 }
 
 TEST_F(ToolkitTest, AHandlerThatSucceedsShowsNoMessage) {
   bool ran = false;
   probe->action = [&] { ran = true; };
-  EXPECT_FALSE(clickAndDismiss(probe, "Command1"));
+  EXPECT_FALSE(ClickAndDismiss(probe, "Command1"));
   EXPECT_TRUE(ran);
 }
 
 TEST_F(ToolkitTest, AHandlerThatUnloadsItsWindowReturnsBeforeTheWindowGoes) {
-  WindowToolkit::show<fmenu>();  // keeps the program up
-  bool ranToItsEnd = false;
+  WindowToolkit::Show<fmenu>();  // keeps the program up
+  bool ran_to_its_end = false;
   probe->action = [&] {
-    WindowToolkit::unload<Probe>();
-    ranToItsEnd = probe->text(probe->box).empty();
+    WindowToolkit::Unload<Probe>();
+    ran_to_its_end = probe->Text(probe->box).empty();
   };
-  const std::function<bool()> exists = Driver::existence(probe);
-  EXPECT_FALSE(clickAndDismiss(probe, "Command1"));
-  EXPECT_TRUE(ranToItsEnd);
-  EXPECT_EQ(WindowToolkit::loaded<Probe>(), nullptr);
-  Driver::settle();
+  const std::function<bool()> exists = Driver::Existence(probe);
+  EXPECT_FALSE(ClickAndDismiss(probe, "Command1"));
+  EXPECT_TRUE(ran_to_its_end);
+  EXPECT_EQ(WindowToolkit::Loaded<Probe>(), nullptr);
+  Driver::Settle();
   EXPECT_FALSE(exists());
 }
 
@@ -106,22 +106,22 @@ TEST_F(ToolkitTest, AMultiLineBoxReadsLineBreaksAsCrLf) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    probe->setText(probe->box, "");
-    Driver::type(probe, "Text1", c.typed);
-    EXPECT_EQ(probe->text(probe->box), c.expected);
+    probe->SetText(probe->box, "");
+    Driver::Type(probe, "Text1", c.typed);
+    EXPECT_EQ(probe->Text(probe->box), c.expected);
   }
 }
 
 TEST_F(ToolkitTest, AMultiLineBoxShowsCrLfAsLinesAndReadsItBack) {
-  probe->setText(probe->box, "1行目\r\n2行目\r\n");
-  EXPECT_EQ(Driver::shownLines(probe, "Text1"), 3);
-  EXPECT_EQ(Driver::text(probe, "Text1"), "1行目\n2行目\n");
-  EXPECT_EQ(probe->text(probe->box), "1行目\r\n2行目\r\n");
+  probe->SetText(probe->box, "1行目\r\n2行目\r\n");
+  EXPECT_EQ(Driver::ShownLines(probe, "Text1"), 3);
+  EXPECT_EQ(Driver::Text(probe, "Text1"), "1行目\n2行目\n");
+  EXPECT_EQ(probe->Text(probe->box), "1行目\r\n2行目\r\n");
 }
 
 TEST_F(ToolkitTest, AMultiLineBoxHasNoScrollBarsHoweverLongItsText) {
-  probe->setText(probe->box, std::string(40, '\n'));
-  EXPECT_FALSE(Driver::hasScrollBars(probe, "Text1"));
+  probe->SetText(probe->box, std::string(40, '\n'));
+  EXPECT_FALSE(Driver::HasScrollBars(probe, "Text1"));
 }
 
 TEST_F(ToolkitTest, ALabelShowsItsCaptionAsGivenOnItsLines) {
@@ -136,15 +136,15 @@ TEST_F(ToolkitTest, ALabelShowsItsCaptionAsGivenOnItsLines) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.caption);
-    probe->setCaption(probe->label, c.caption);
-    EXPECT_EQ(Driver::text(probe, "Label1"), c.shown);
+    probe->SetCaption(probe->label, c.caption);
+    EXPECT_EQ(Driver::Text(probe, "Label1"), c.shown);
   }
-  EXPECT_FALSE(Driver::takesFocus(probe, "Label1"));
+  EXPECT_FALSE(Driver::TakesFocus(probe, "Label1"));
 }
 
 TEST_F(ToolkitTest, AValueLabelIsNamedByWhatItShows) {
-  probe->setCaption(probe->label, "大阪府\r\n北区");
-  EXPECT_EQ(Driver::accessibleName(probe, "Label1"), "大阪府\n北区");
+  probe->SetCaption(probe->label, "大阪府\r\n北区");
+  EXPECT_EQ(Driver::AccessibleName(probe, "Label1"), "大阪府\n北区");
 }
 
 }  // namespace

@@ -41,59 +41,59 @@ class WindowTest : public InTempDir {
 
   void SetUp() override {
     InTempDir::SetUp();
-    ASSERT_EQ(WindowToolkit::loadedWindows(), 0);
+    ASSERT_EQ(WindowToolkit::LoadedWindows(), 0);
   }
 
   void TearDown() override {
-    WindowToolkit::unload<finput>();
-    WindowToolkit::unload<fshow>();
-    WindowToolkit::unload<fmenu>();
+    WindowToolkit::Unload<finput>();
+    WindowToolkit::Unload<fshow>();
+    WindowToolkit::Unload<fmenu>();
     // Running the loop once destroys the unloaded windows and clears any request to end.
-    Driver::runProgram([] {});
+    Driver::RunProgram([] {});
     InTempDir::TearDown();
   }
 
-  static std::optional<Driver::Message> clickAndDismiss(const Window* window, const char* name) {
-    return Driver::dismissingMessage([&] { Driver::click(window, name); });
+  static std::optional<Driver::Message> ClickAndDismiss(const Window* window, const char* name) {
+    return Driver::DismissingMessage([&] { Driver::Click(window, name); });
   }
 
   // The message a failed or refused action must show: in the program's own box, over the
   // window whose button was pressed.
-  static void expectProgramMessage(const std::optional<Driver::Message>& message,
+  static void ExpectProgramMessage(const std::optional<Driver::Message>& message,
                                    const Window* window) {
     ASSERT_TRUE(message);
     EXPECT_EQ(message->title, "QIRO");
     EXPECT_FALSE(message->icon);
     EXPECT_EQ(message->buttons, std::vector<std::string>{"OK"});
-    EXPECT_EQ(message->ownerCaption, Driver::caption(window));
-    EXPECT_TRUE(message->otherWindowsBlocked);
+    EXPECT_EQ(message->owner_caption, Driver::Caption(window));
+    EXPECT_TRUE(message->other_windows_blocked);
   }
 
   // Every control of the table is there at its place with its caption; labels never take the
   // focus, and no button is a default button.
-  static void expectControls(const Window* window, std::initializer_list<ControlRow> rows) {
+  static void ExpectControls(const Window* window, std::initializer_list<ControlRow> rows) {
     for (const ControlRow& row : rows) {
       SCOPED_TRACE(row.name);
-      EXPECT_EQ(Driver::place(window, row.name), row.place);
+      EXPECT_EQ(Driver::Place(window, row.name), row.place);
       const std::string name = row.name;
       if (name.rfind("Label", 0) == 0 || name.rfind("Command", 0) == 0) {
-        EXPECT_EQ(Driver::text(window, row.name), row.caption);
+        EXPECT_EQ(Driver::Text(window, row.name), row.caption);
       }
       if (name.rfind("Label", 0) == 0) {
-        EXPECT_FALSE(Driver::takesFocus(window, row.name));
+        EXPECT_FALSE(Driver::TakesFocus(window, row.name));
       }
       if (name.rfind("Command", 0) == 0) {
-        EXPECT_FALSE(Driver::isDefaultButton(window, row.name));
+        EXPECT_FALSE(Driver::IsDefaultButton(window, row.name));
       }
     }
   }
 
   // Tabs from the control with the focus through the window; expects the focus on each of
   // names in turn.
-  static void expectTabOrder(const Window* window, std::initializer_list<const char*> names) {
+  static void ExpectTabOrder(const Window* window, std::initializer_list<const char*> names) {
     for (const char* next : names) {
-      Driver::pressTab(window);
-      EXPECT_EQ(Driver::focused(window), next);
+      Driver::PressTab(window);
+      EXPECT_EQ(Driver::Focused(window), next);
     }
   }
 };

@@ -38,22 +38,22 @@ class Label : public QLabel {
 };
 
 // Twips to Qt's device-independent pixels (15 twips a pixel at 100 %).
-int pixels(int twips);
+int Pixels(int twips);
 
 // The font of every window: a Japanese face at a size at which every caption fits.
-QFont windowFont();
+QFont WindowFont();
 
 // The icon of every window and of the program.
-QIcon programIcon();
+QIcon ProgramIcon();
 
 // Prepares the application object: the program's name and icon, and no quitting behind the
 // windows' backs (the windows count themselves).
-void setUpApplication();
+void SetUpApplication();
 
 // The top-level widget that shows window.
-QWidget* widget(const Window* window);
+QWidget* Widget(const Window* window);
 
 // Whether the window asked for a taskbar entry (elsewhere the skip-taskbar hint is set).
-bool hasTaskbarEntry(const Window* window);
+bool HasTaskbarEntry(const Window* window);
 
 }  // namespace WindowToolkit

@@ -36,29 +36,29 @@ namespace WindowToolkit {
 // The frame of a window: unloading it by its close box, and destroying the window with it.
 class NativeWindow : public QWidget {
  public:
-  NativeWindow(Window* window, Qt::WindowFlags flags) : QWidget(nullptr, flags), owner(window) {}
+  NativeWindow(Window* window, Qt::WindowFlags flags) : QWidget(nullptr, flags), owner_(window) {}
 
   ~NativeWindow() override {
-    if (Window* window = std::exchange(owner, nullptr)) {
-      window->nativeWindow = nullptr;
+    if (Window* window = std::exchange(owner_, nullptr)) {
+      window->native_window_ = nullptr;
       delete window;
     }
   }
 
   // Lets the window go without destroying it, when the window is destroyed first.
-  void release() { owner = nullptr; }
+  void Release() { owner_ = nullptr; }
 
-  bool taskbarEntry = true;
-  std::vector<std::pair<int, QWidget*>> tabOrder;
+  bool taskbar_entry = true;
+  std::vector<std::pair<int, QWidget*>> tab_order;
 
  protected:
   void closeEvent(QCloseEvent* event) override {
     event->accept();
-    if (owner) owner->unload();
+    if (owner_) owner_->Unload();
   }
 
  private:
-  Window* owner;
+  Window* owner_;
 };
 
 namespace {
@@ -68,16 +68,16 @@ constexpr int kTwipsPerPixel = 15;
 // The windows were drawn for a face whose full-width character fills a 16-pixel cell.
 constexpr int kCellPixels = 16;
 
-QString fromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), text.size()); }
+QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), text.size()); }
 
-std::string toUtf8(const QString& text) {
+std::string ToUtf8(const QString& text) {
   const QByteArray bytes = text.toUtf8();
   return std::string(bytes.constData(), bytes.size());
 }
 
 #ifdef QIRO_HAVE_FONTCONFIG
 // The face fontconfig draws text matching pattern with, when that face covers Japanese.
-QString fontconfigJapaneseFace(const char* pattern) {
+QString FontconfigJapaneseFace(const char* pattern) {
   QString face;
   FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
   if (!wanted) return face;
@@ -100,12 +100,12 @@ QString fontconfigJapaneseFace(const char* pattern) {
 
 // System itself when it is installed and covers Japanese, else the face fontconfig draws
 // Japanese text in System with.
-QString japaneseFace() {
-  if (QString face = fontconfigJapaneseFace("System:lang=ja"); !face.isEmpty()) return face;
-  return fontconfigJapaneseFace("sans-serif:lang=ja");
+QString JapaneseFace() {
+  if (QString face = FontconfigJapaneseFace("System:lang=ja"); !face.isEmpty()) return face;
+  return FontconfigJapaneseFace("sans-serif:lang=ja");
 }
 #else
-QString japaneseFace() {
+QString JapaneseFace() {
   const QString system = QStringLiteral("System");
   if (QFontDatabase::writingSystems(system).contains(QFontDatabase::Japanese)) return system;
   const QStringList faces = QFontDatabase::families(QFontDatabase::Japanese);
@@ -114,7 +114,7 @@ QString japaneseFace() {
 #endif
 
 // The largest size up to largest at which a full-width character fits the cell.
-int fittingPixelSize(QFont font, int largest) {
+int FittingPixelSize(QFont font, int largest) {
   const QChar wide(0x56FD);  // 国
   const auto fits = [&](int size) {
     font.setPixelSize(size);
@@ -125,9 +125,9 @@ int fittingPixelSize(QFont font, int largest) {
   // Metrics grow with the size, so those at the cell's size tell which size to try first; each
   // size tried loads the face at that size, and a CJK face is large.
   font.setPixelSize(kCellPixels);
-  const QFontMetrics atCell(font);
-  const int width = std::max(1, atCell.horizontalAdvance(wide));
-  const int height = std::max(1, atCell.ascent() + atCell.boundingRect(wide).bottom() + 1);
+  const QFontMetrics at_cell(font);
+  const int width = std::max(1, at_cell.horizontalAdvance(wide));
+  const int height = std::max(1, at_cell.ascent() + at_cell.boundingRect(wide).bottom() + 1);
   const double scale = std::min(double(kCellPixels) / width, double(kCellPixels) / height);
   int size = std::clamp(static_cast<int>(kCellPixels * scale), 8, largest);
   while (size > 8 && !fits(size)) --size;
@@ -135,14 +135,14 @@ int fittingPixelSize(QFont font, int largest) {
   return size;
 }
 
-Qt::WindowFlags frameFlags() {
+Qt::WindowFlags FrameFlags() {
   return Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
          Qt::WindowCloseButtonHint;
 }
 
 // Asks an X11 window manager to leave the window off the taskbar; set before the window is
 // first mapped, which is when the manager reads it.
-void skipTaskbar([[maybe_unused]] QWidget* window) {
+void SkipTaskbar([[maybe_unused]] QWidget* window) {
 #ifdef QIRO_HAVE_XCB
   auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
   if (!x11 || !x11->connection()) return;
@@ -168,30 +168,30 @@ void skipTaskbar([[maybe_unused]] QWidget* window) {
 // that one repeat go.
 class CompositionGuard : public QObject {
  public:
-  static void watch(QWidget* box, QWidget* clickedPart) {
+  static void Watch(QWidget* box, QWidget* clicked_part) {
     static QPointer<CompositionGuard> guard;
     if (!guard) guard = new CompositionGuard;
     box->installEventFilter(guard);
-    if (clickedPart != box) clickedPart->installEventFilter(guard);
+    if (clicked_part != box) clicked_part->installEventFilter(guard);
   }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     switch (event->type()) {
       case QEvent::InputMethod:
-        return inputMethod(watched, static_cast<QInputMethodEvent*>(event));
+        return InputMethod(watched, static_cast<QInputMethodEvent*>(event));
       case QEvent::FocusAboutToChange:
-        focusLeaving(watched, static_cast<QFocusEvent*>(event)->reason());
+        FocusLeaving(watched, static_cast<QFocusEvent*>(event)->reason());
         break;
       case QEvent::MouseButtonPress: {
-        if (boxOf(watched) == composingIn && !composing.isEmpty()) {
-          clickedIn = composingIn;
-          forgetThisPassLater();
+        if (BoxOf(watched) == composing_in_ && !composing_.isEmpty()) {
+          clicked_in_ = composing_in_;
+          ForgetThisPassLater();
         }
         break;
       }
       case QEvent::KeyPress:
-        repeat.clear();
+        repeat_.clear();
         break;
       default:
         break;
@@ -202,104 +202,104 @@ class CompositionGuard : public QObject {
  private:
   CompositionGuard() : QObject(qApp) {
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-      if (repeatFollowsFocus) {
-        repeatIn = now;
-        repeatFollowsFocus = false;
+      if (repeat_follows_focus_) {
+        repeat_in_ = now;
+        repeat_follows_focus_ = false;
       } else {
-        repeat.clear();
+        repeat_.clear();
       }
     });
   }
 
   // The multi-line box takes its clicks on its viewport.
-  static QObject* boxOf(QObject* watched) {
+  static QObject* BoxOf(QObject* watched) {
     return qobject_cast<QPlainTextEdit*>(watched) || qobject_cast<QLineEdit*>(watched)
                ? watched
                : watched->parent();
   }
 
-  bool inputMethod(QObject* box, QInputMethodEvent* event) {
+  bool InputMethod(QObject* box, QInputMethodEvent* event) {
     const QString& committed = event->commitString();
     const QString& preedit = event->preeditString();
     if (committed.isEmpty() && preedit.isEmpty() && event->replacementLength() == 0) return false;
-    const bool composingHere = box == composingIn && !composing.isEmpty();
-    if (!repeat.isEmpty()) {
-      const bool isRepeat = box == repeatIn && !composingHere && preedit.isEmpty() &&
-                            committed == repeat && event->replacementLength() == 0;
-      repeat.clear();
-      if (isRepeat) return true;
+    const bool composing_here = box == composing_in_ && !composing_.isEmpty();
+    if (!repeat_.isEmpty()) {
+      const bool is_repeat = box == repeat_in_ && !composing_here && preedit.isEmpty() &&
+                             committed == repeat_ && event->replacementLength() == 0;
+      repeat_.clear();
+      if (is_repeat) return true;
     }
-    if (composingHere && preedit.isEmpty() && committed == composing) {
-      finishedIn = box;
-      finished = committed;
-      forgetThisPassLater();
-      if (clickedIn == box) expectRepeat(box);
+    if (composing_here && preedit.isEmpty() && committed == composing_) {
+      finished_in_ = box;
+      finished_ = committed;
+      ForgetThisPassLater();
+      if (clicked_in_ == box) ExpectRepeat(box);
     }
-    composingIn = box;
-    composing = preedit;
+    composing_in_ = box;
+    composing_ = preedit;
     return false;
   }
 
-  void focusLeaving(QObject* box, Qt::FocusReason reason) {
+  void FocusLeaving(QObject* box, Qt::FocusReason reason) {
     // Qt keeps a composition through a popup or the menu bar, and so does the guard.
     if (reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason) return;
-    if (box == composingIn && !composing.isEmpty()) {
+    if (box == composing_in_ && !composing_.isEmpty()) {
       // The input method left the composition: it becomes the box's text, as Qt would make it.
       QInputMethodEvent commit;
-      commit.setCommitString(composing);
+      commit.setCommitString(composing_);
       QCoreApplication::sendEvent(box, &commit);
       QGuiApplication::inputMethod()->reset();
     }
-    if (box == finishedIn) expectRepeat(nullptr);
+    if (box == finished_in_) ExpectRepeat(nullptr);
   }
 
   // A repeat comes into `box`, or into the widget the focus goes to next when it is nullptr.
-  void expectRepeat(QObject* box) {
-    repeat = finished;
-    repeatIn = box;
-    repeatFollowsFocus = !box;
+  void ExpectRepeat(QObject* box) {
+    repeat_ = finished_;
+    repeat_in_ = box;
+    repeat_follows_focus_ = !box;
   }
 
   // A composition that ends while a click or a focus change is being handled was ended by Qt;
   // the input method's own commits arrive in events of their own.
-  void forgetThisPassLater() {
+  void ForgetThisPassLater() {
     QTimer::singleShot(0, this, [this] {
-      clickedIn = nullptr;
-      finishedIn = nullptr;
-      finished.clear();
+      clicked_in_ = nullptr;
+      finished_in_ = nullptr;
+      finished_.clear();
     });
   }
 
-  QPointer<QObject> composingIn;
-  QString composing;
-  QPointer<QObject> clickedIn;
-  QPointer<QObject> finishedIn;
-  QString finished;
-  QPointer<QObject> repeatIn;
-  QString repeat;
-  bool repeatFollowsFocus = false;
+  QPointer<QObject> composing_in_;
+  QString composing_;
+  QPointer<QObject> clicked_in_;
+  QPointer<QObject> finished_in_;
+  QString finished_;
+  QPointer<QObject> repeat_in_;
+  QString repeat_;
+  bool repeat_follows_focus_ = false;
 };
 
-void runGuarded(Window* window, const std::function<void()>& handler) {
+void RunGuarded(Window* window, const std::function<void()>& handler) {
   try {
     handler();
   } catch (...) {
-    showMessage(window, failureMessage(std::current_exception()));
+    ShowMessage(window, FailureMessage(std::current_exception()));
   }
 }
 
 // Names a control and sets it at its place in the window's client area.
 template <class Control>
-Control* placed(Control* control, const char* name, Place place) {
+Control* Placed(Control* control, const char* name, Place place) {
   control->setObjectName(QString::fromLatin1(name));
-  control->setGeometry(pixels(place.left), pixels(place.top), pixels(place.width),
-                       pixels(place.height));
+  control->setGeometry(Pixels(place.left), Pixels(place.top), Pixels(place.width),
+                       Pixels(place.height));
   return control;
 }
 
 // A value label is read by what it shows; the caption label of its row, captioned with the row's
 // name, is tied to it as the label that names it.
-void labelByRow(QWidget* frame, Label* value, const QString& row) {
+void LabelByRow(QWidget* frame, Label* value, const QString& row) {
   for (auto* caption : frame->findChildren<Label*>(QString(), Qt::FindDirectChildrenOnly)) {
     if (caption != value && caption->text() == row && !caption->buddy()) {
       caption->setBuddy(value);
@@ -308,45 +308,45 @@ void labelByRow(QWidget* frame, Label* value, const QString& row) {
   }
 }
 
-void addToTabOrder(NativeWindow* frame, QWidget* control, int tabIndex) {
+void AddToTabOrder(NativeWindow* frame, QWidget* control, int tab_index) {
   control->setFocusPolicy(Qt::StrongFocus);
-  frame->tabOrder.emplace_back(tabIndex, control);
+  frame->tab_order.emplace_back(tab_index, control);
 }
 
 }  // namespace
 
-int pixels(int twips) {
+int Pixels(int twips) {
   return static_cast<int>(std::lround(static_cast<double>(twips) / kTwipsPerPixel));
 }
 
-QFont windowFont() {
+QFont WindowFont() {
   static const QFont font = [] {
-    QFont chosen(japaneseFace());
+    QFont chosen(JapaneseFace());
     chosen.setWeight(QFont::Normal);
-    chosen.setPixelSize(fittingPixelSize(chosen, pixels(270)));  // 13.5 points
+    chosen.setPixelSize(FittingPixelSize(chosen, Pixels(270)));  // 13.5 points
     return chosen;
   }();
   return font;
 }
 
-QIcon programIcon() {
+QIcon ProgramIcon() {
   QIcon icon;
   icon.addFile(QStringLiteral(":/qiro-16.png"), QSize(16, 16));
   icon.addFile(QStringLiteral(":/qiro-32.png"), QSize(32, 32));
   return icon;
 }
 
-void setUpApplication() {
+void SetUpApplication() {
   QApplication::setApplicationName(QStringLiteral("QIRO"));
   QGuiApplication::setDesktopFileName(QStringLiteral("qiro"));
-  QApplication::setWindowIcon(programIcon());
-  QApplication::setFont(windowFont());
+  QApplication::setWindowIcon(ProgramIcon());
+  QApplication::setFont(WindowFont());
   QApplication::setQuitOnLastWindowClosed(false);
 }
 
-QWidget* widget(const Window* window) { return window->native(); }
+QWidget* Widget(const Window* window) { return window->Native(); }
 
-bool hasTaskbarEntry(const Window* window) { return window->native()->taskbarEntry; }
+bool HasTaskbarEntry(const Window* window) { return window->Native()->taskbar_entry; }
 
 void Button::keyPressEvent(QKeyEvent* event) {
   // Qt's buttons take Enter only as default buttons; ours take it when they have the focus.
@@ -360,16 +360,16 @@ void Button::keyPressEvent(QKeyEvent* event) {
   QPushButton::keyPressEvent(event);
 }
 
-int run(int argc, char* argv[], const std::function<void()>& start) {
+int Run(int argc, char* argv[], const std::function<void()>& start) {
   QApplication application(argc, argv);
-  setUpApplication();
+  SetUpApplication();
   start();
   return QApplication::exec();
 }
 
-void showMessage(Window* window, const std::string& text) {
-  const QPointer<QWidget> owner = window ? window->native() : nullptr;
-  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("QIRO"), fromUtf8(text), QMessageBox::Ok,
+void ShowMessage(Window* window, const std::string& text) {
+  const QPointer<QWidget> owner = window ? window->Native() : nullptr;
+  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("QIRO"), FromUtf8(text), QMessageBox::Ok,
                   owner);
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
@@ -379,38 +379,38 @@ void showMessage(Window* window, const std::string& text) {
   if (owner && owner->isVisible()) owner->activateWindow();
 }
 
-void endProgram() { QCoreApplication::exit(0); }
+void EndProgram() { QCoreApplication::exit(0); }
 
-Window::Window(const Frame& frame) : nativeWindow(new NativeWindow(this, frameFlags())) {
-  nativeWindow->taskbarEntry = frame.taskbarEntry;
-  nativeWindow->setWindowTitle(QString::fromUtf8(frame.caption));
-  nativeWindow->setWindowIcon(programIcon());
-  nativeWindow->setFont(windowFont());
-  nativeWindow->setGeometry(pixels(frame.left), pixels(frame.top), pixels(frame.width),
-                            pixels(frame.height));
-  nativeWindow->setFixedSize(nativeWindow->size());
+Window::Window(const Frame& frame) : native_window_(new NativeWindow(this, FrameFlags())) {
+  native_window_->taskbar_entry = frame.taskbar_entry;
+  native_window_->setWindowTitle(QString::fromUtf8(frame.caption));
+  native_window_->setWindowIcon(ProgramIcon());
+  native_window_->setFont(WindowFont());
+  native_window_->setGeometry(Pixels(frame.left), Pixels(frame.top), Pixels(frame.width),
+                              Pixels(frame.height));
+  native_window_->setFixedSize(native_window_->size());
 }
 
-void Window::destroyNative() {
-  if (NativeWindow* frame = std::exchange(nativeWindow, nullptr)) {
-    frame->release();
+void Window::DestroyNative() {
+  if (NativeWindow* frame = std::exchange(native_window_, nullptr)) {
+    frame->Release();
     delete frame;
   }
 }
 
-void Window::finishLoading() {
-  auto& tabOrder = nativeWindow->tabOrder;
-  std::stable_sort(tabOrder.begin(), tabOrder.end(),
+void Window::FinishLoading() {
+  auto& tab_order = native_window_->tab_order;
+  std::stable_sort(tab_order.begin(), tab_order.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (size_t i = 1; i < tabOrder.size(); ++i) {
-    QWidget::setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
+  for (size_t i = 1; i < tab_order.size(); ++i) {
+    QWidget::setTabOrder(tab_order[i - 1].second, tab_order[i].second);
   }
-  if (!tabOrder.empty()) tabOrder.front().second->setFocus();
-  if (!nativeWindow->taskbarEntry) skipTaskbar(nativeWindow);
+  if (!tab_order.empty()) tab_order.front().second->setFocus();
+  if (!native_window_->taskbar_entry) SkipTaskbar(native_window_);
 }
 
-void Window::showModeless() {
-  QWidget* frame = nativeWindow;
+void Window::ShowModeless() {
+  QWidget* frame = native_window_;
   if (frame->isMinimized()) frame->setWindowState(frame->windowState() & ~Qt::WindowMinimized);
   if (frame->isVisible()) {
     frame->raise();
@@ -420,78 +420,78 @@ void Window::showModeless() {
   frame->activateWindow();
 }
 
-void Window::hideAndDestroyLater() {
-  nativeWindow->hide();
-  nativeWindow->deleteLater();
+void Window::HideAndDestroyLater() {
+  native_window_->hide();
+  native_window_->deleteLater();
 }
 
-void Window::connectClick(Button* button, std::function<void()> handler) {
-  QObject::connect(button, &QPushButton::clicked, nativeWindow,
-                   [this, handler = std::move(handler)] { runGuarded(this, handler); });
+void Window::ConnectClick(Button* button, std::function<void()> handler) {
+  QObject::connect(button, &QPushButton::clicked, native_window_,
+                   [this, handler = std::move(handler)] { RunGuarded(this, handler); });
 }
 
-Button* Window::addButton(const char* name, const char* caption, Place place, int tabIndex) {
-  auto* button = placed(new Button(QString::fromUtf8(caption), nativeWindow), name, place);
+Button* Window::AddButton(const char* name, const char* caption, Place place, int tab_index) {
+  auto* button = Placed(new Button(QString::fromUtf8(caption), native_window_), name, place);
   button->setAutoDefault(false);
   button->setDefault(false);
-  addToTabOrder(nativeWindow, button, tabIndex);
+  AddToTabOrder(native_window_, button, tab_index);
   return button;
 }
 
-TextBox* Window::addTextBox(const char* name, const char* accessibleName, Place place, int tabIndex,
-                            int maxLength) {
-  auto* box = placed(new TextBox(nativeWindow), name, place);
-  box->setAccessibleName(QString::fromUtf8(accessibleName));
+TextBox* Window::AddTextBox(const char* name, const char* accessible_name, Place place,
+                            int tab_index, int max_length) {
+  auto* box = Placed(new TextBox(native_window_), name, place);
+  box->setAccessibleName(QString::fromUtf8(accessible_name));
   // Without a limit of its own a box takes any length, not Qt's default of 32767.
-  box->setMaxLength(maxLength > 0 ? maxLength : std::numeric_limits<int>::max());
-  CompositionGuard::watch(box, box);
-  addToTabOrder(nativeWindow, box, tabIndex);
+  box->setMaxLength(max_length > 0 ? max_length : std::numeric_limits<int>::max());
+  CompositionGuard::Watch(box, box);
+  AddToTabOrder(native_window_, box, tab_index);
   return box;
 }
 
-MultiLineTextBox* Window::addMultiLineTextBox(const char* name, const char* accessibleName,
-                                              Place place, int tabIndex) {
-  auto* box = placed(new MultiLineTextBox(nativeWindow), name, place);
-  box->setAccessibleName(QString::fromUtf8(accessibleName));
+MultiLineTextBox* Window::AddMultiLineTextBox(const char* name, const char* accessible_name,
+                                              Place place, int tab_index) {
+  auto* box = Placed(new MultiLineTextBox(native_window_), name, place);
+  box->setAccessibleName(QString::fromUtf8(accessible_name));
   box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   box->setTabChangesFocus(true);
-  CompositionGuard::watch(box, box->viewport());
-  addToTabOrder(nativeWindow, box, tabIndex);
+  CompositionGuard::Watch(box, box->viewport());
+  AddToTabOrder(native_window_, box, tab_index);
   return box;
 }
 
-Label* Window::addLabel(const char* name, const char* caption, Place place,
-                        const char* accessibleName) {
-  auto* label = placed(new Label(nativeWindow), name, place);
+Label* Window::AddLabel(const char* name, const char* caption, Place place,
+                        const char* accessible_name) {
+  auto* label = Placed(new Label(native_window_), name, place);
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label->setWordWrap(true);
   label->setAutoFillBackground(false);
   label->setFocusPolicy(Qt::NoFocus);
-  if (accessibleName) labelByRow(nativeWindow, label, QString::fromUtf8(accessibleName));
-  setCaption(label, caption);
+  if (accessible_name) LabelByRow(native_window_, label, QString::fromUtf8(accessible_name));
+  SetCaption(label, caption);
   return label;
 }
 
-std::string Window::text(const TextBox* box) { return toUtf8(box->text()); }
+std::string Window::Text(const TextBox* box) { return ToUtf8(box->text()); }
 
-std::string Window::text(const MultiLineTextBox* box) {
+std::string Window::Text(const MultiLineTextBox* box) {
   // The raw text keeps what was typed (no-break spaces too); only block breaks become CR LF.
   QString raw = box->document()->toRawText();
   raw.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
   raw.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
-  return toUtf8(raw);
+  return ToUtf8(raw);
 }
 
-void Window::setText(TextBox* box, const std::string& text) { box->setText(fromUtf8(text)); }
+void Window::SetText(TextBox* box, const std::string& text) { box->setText(FromUtf8(text)); }
 
-void Window::setText(MultiLineTextBox* box, const std::string& text) {
-  box->setPlainText(fromUtf8(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+void Window::SetText(MultiLineTextBox* box, const std::string& text) {
+  box->setPlainText(FromUtf8(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
-void Window::setCaption(Label* label, const std::string& caption) {
-  const QString shown = fromUtf8(caption).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+void Window::SetCaption(Label* label, const std::string& caption) {
+  const QString shown = FromUtf8(caption).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   label->setText(shown);
   // Qt 6.4's labels do not tell a screen reader that their text, and so their name, changed.
   QAccessibleEvent changed(label, QAccessible::NameChanged);

@@ -30,24 +30,24 @@ class MultiLineTextBox final : public Control {};
 class Label final : public Control {};
 
 // The frame of window.
-HWND handle(const Window* window);
+HWND Handle(const Window* window);
 
 // The control of window named name, or nullptr; and the name of a control, or "".
-HWND controlNamed(const Window* window, const char* name);
-std::string nameOf(const Window* window, HWND control);
+HWND ControlNamed(const Window* window, const char* name);
+std::string NameOf(const Window* window, HWND control);
 
 // What the message loop does with one message: dialog keys first (Tab, and Enter or Space on
 // a button), then translation and dispatch.
-void deliver(MSG& message);
+void Deliver(MSG& message);
 
 // Delivers every message waiting in the queue; returns the exit status if the program ended.
-std::optional<int> deliverWaiting();
+std::optional<int> DeliverWaiting();
 
 // The font every control of a window at dpi is drawn with.
-HFONT windowFont(UINT dpi);
+HFONT WindowFont(UINT dpi);
 
 // UTF-8 and UTF-16; invalid UTF-8 becomes U+FFFD.
-std::wstring wide(const std::string& text);
-std::string utf8(const std::wstring& text);
+std::wstring Wide(const std::string& text);
+std::string Utf8(const std::wstring& text);
 
 }  // namespace WindowToolkit

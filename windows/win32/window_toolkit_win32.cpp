@@ -22,16 +22,16 @@ class NativeWindow {
   struct Child {
     std::unique_ptr<Control> control;
     Place place;
-    int tabIndex;  // -1 for a label, which never takes the focus
+    int tab_index;  // -1 for a label, which never takes the focus
     std::function<void()> click;
   };
 
-  static NativeWindow* of(HWND frame);
-  static LRESULT CALLBACK procedure(HWND frame, UINT message, WPARAM wParam, LPARAM lParam);
+  static NativeWindow* Of(HWND frame);
+  static LRESULT CALLBACK Procedure(HWND frame, UINT message, WPARAM wparam, LPARAM lparam);
 
-  LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
-  void place();
-  void click(HWND button);
+  LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
+  void Place();
+  void Click(HWND button);
 
   HWND hwnd = nullptr;
   Window* owner = nullptr;
@@ -53,42 +53,42 @@ constexpr DWORD kFrameStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPC
 constexpr int kCellPixels = 16;
 constexpr int kLargestTwips = 270;  // 13.5 points
 
-int scaled(int twips, UINT dpi) { return MulDiv(twips, static_cast<int>(dpi), 1440); }
+int Scaled(int twips, UINT dpi) { return MulDiv(twips, static_cast<int>(dpi), 1440); }
 
-HINSTANCE instance() { return GetModuleHandleW(nullptr); }
+HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 
 // Moves and sizes a frame so that its client area covers area exactly, whatever borders and
 // caption the system draws around it at this DPI.
-void placeClientArea(HWND frame, const RECT& area) {
+void PlaceClientArea(HWND frame, const RECT& area) {
   RECT outer{};
   RECT inner{};
   GetWindowRect(frame, &outer);
   GetClientRect(frame, &inner);
   POINT origin{0, 0};
   ClientToScreen(frame, &origin);
-  const int extraWidth = (outer.right - outer.left) - inner.right;
-  const int extraHeight = (outer.bottom - outer.top) - inner.bottom;
+  const int extra_width = (outer.right - outer.left) - inner.right;
+  const int extra_height = (outer.bottom - outer.top) - inner.bottom;
   SetWindowPos(frame, nullptr, area.left - (origin.x - outer.left),
-               area.top - (origin.y - outer.top), area.right - area.left + extraWidth,
-               area.bottom - area.top + extraHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+               area.top - (origin.y - outer.top), area.right - area.left + extra_width,
+               area.bottom - area.top + extra_height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-HICON programIcon(int size) {
-  return static_cast<HICON>(LoadImageW(instance(), MAKEINTRESOURCEW(QIRO_ICON), IMAGE_ICON, size,
+HICON ProgramIcon(int size) {
+  return static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(QIRO_ICON), IMAGE_ICON, size,
                                        size, LR_DEFAULTCOLOR | LR_SHARED));
 }
 
-ATOM frameClass() {
+ATOM FrameClass() {
   static const ATOM atom = [] {
     WNDCLASSEXW type{};
     type.cbSize = sizeof type;
-    type.lpfnWndProc = NativeWindow::procedure;
+    type.lpfnWndProc = NativeWindow::Procedure;
     // The dialog manager's data: without it Tab stalls in a multi-line box and the focus is
     // not given back after the message box.
     type.cbWndExtra = DLGWINDOWEXTRA;
-    type.hInstance = instance();
-    type.hIcon = programIcon(GetSystemMetrics(SM_CXICON));
-    type.hIconSm = programIcon(GetSystemMetrics(SM_CXSMICON));
+    type.hInstance = Instance();
+    type.hIcon = ProgramIcon(GetSystemMetrics(SM_CXICON));
+    type.hIconSm = ProgramIcon(GetSystemMetrics(SM_CXSMICON));
     type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     type.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
     type.lpszClassName = kFrameClass;
@@ -97,26 +97,26 @@ ATOM frameClass() {
   return atom;
 }
 
-bool isFrame(HWND window) {
-  return window && GetClassLongPtrW(window, GCW_ATOM) == static_cast<ULONG_PTR>(frameClass());
+bool IsFrame(HWND window) {
+  return window && GetClassLongPtrW(window, GCW_ATOM) == static_cast<ULONG_PTR>(FrameClass());
 }
 
 // Entry and browse windows are owned by this window, which is never shown, so that they have no
 // taskbar button yet stay independent of the menu.
-HWND hiddenOwner() {
+HWND HiddenOwner() {
   static const HWND owner = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr,
-                                            nullptr, instance(), nullptr);
+                                            nullptr, Instance(), nullptr);
   return owner;
 }
 
-int CALLBACK faceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+int CALLBACK FaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
   *reinterpret_cast<bool*>(found) = true;
   return 0;
 }
 
 // The first of the Japanese user-interface faces the system has; empty lets the font mapper
 // choose a face for the Shift JIS character set.
-const std::wstring& japaneseFace() {
+const std::wstring& JapaneseFace() {
   static const std::wstring face = [] {
     HDC screen = GetDC(nullptr);
     std::wstring chosen;
@@ -125,7 +125,7 @@ const std::wstring& japaneseFace() {
       wanted.lfCharSet = SHIFTJIS_CHARSET;
       std::wstring(candidate).copy(wanted.lfFaceName, LF_FACESIZE - 1);
       bool found = false;
-      EnumFontFamiliesExW(screen, &wanted, faceFound, reinterpret_cast<LPARAM>(&found), 0);
+      EnumFontFamiliesExW(screen, &wanted, FaceFound, reinterpret_cast<LPARAM>(&found), 0);
       if (found) {
         chosen = candidate;
         break;
@@ -137,40 +137,40 @@ const std::wstring& japaneseFace() {
   return face;
 }
 
-HFONT createFont(int pixelHeight) {
+HFONT MakeFont(int pixel_height) {
   LOGFONTW font{};
-  font.lfHeight = -pixelHeight;
+  font.lfHeight = -pixel_height;
   font.lfWeight = FW_NORMAL;
   font.lfCharSet = SHIFTJIS_CHARSET;
   font.lfQuality = DEFAULT_QUALITY;
-  japaneseFace().copy(font.lfFaceName, LF_FACESIZE - 1);
+  JapaneseFace().copy(font.lfFaceName, LF_FACESIZE - 1);
   return CreateFontIndirectW(&font);
 }
 
 // Whether a full-width character of font fits a cell of cell pixels, advance and depth both.
-bool fitsCell(HDC dc, HFONT font, int cell) {
+bool FitsCell(HDC dc, HFONT font, int cell) {
   const HGDIOBJ before = SelectObject(dc, font);
-  const wchar_t wideCharacter = 0x56FD;  // 国
+  const wchar_t wide_character = 0x56FD;  // 国
   SIZE advance{};
   TEXTMETRICW metrics{};
   GLYPHMETRICS glyph{};
   const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
   const bool measured =
-      GetTextExtentPoint32W(dc, &wideCharacter, 1, &advance) && GetTextMetricsW(dc, &metrics) &&
-      GetGlyphOutlineW(dc, wideCharacter, GGO_METRICS, &glyph, 0, nullptr, &identity) != GDI_ERROR;
+      GetTextExtentPoint32W(dc, &wide_character, 1, &advance) && GetTextMetricsW(dc, &metrics) &&
+      GetGlyphOutlineW(dc, wide_character, GGO_METRICS, &glyph, 0, nullptr, &identity) != GDI_ERROR;
   SelectObject(dc, before);
   const int below = static_cast<int>(glyph.gmBlackBoxY) - glyph.gmptGlyphOrigin.y;
   return measured && advance.cx <= cell && metrics.tmAscent + below < cell;
 }
 
-HFONT fittingFont(UINT dpi) {
+HFONT FittingFont(UINT dpi) {
   const int cell = MulDiv(kCellPixels, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI);
   const int smallest = MulDiv(8, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI);
   HDC screen = GetDC(nullptr);
   HFONT font = nullptr;
-  for (int size = scaled(kLargestTwips, dpi); !font; --size) {
-    font = createFont(size);
-    if (size > smallest && !fitsCell(screen, font, cell)) {
+  for (int size = Scaled(kLargestTwips, dpi); !font; --size) {
+    font = MakeFont(size);
+    if (size > smallest && !FitsCell(screen, font, cell)) {
       DeleteObject(font);
       font = nullptr;
     }
@@ -179,7 +179,7 @@ HFONT fittingFont(UINT dpi) {
   return font;
 }
 
-std::wstring windowText(HWND window) {
+std::wstring WindowText(HWND window) {
   std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
   text.resize(
       static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
@@ -191,7 +191,7 @@ std::wstring windowText(HWND window) {
 class OtherFramesDisabled {
  public:
   explicit OtherFramesDisabled(HWND owner) : owner(owner) {
-    EnumThreadWindows(GetCurrentThreadId(), disable, reinterpret_cast<LPARAM>(this));
+    EnumThreadWindows(GetCurrentThreadId(), Disable, reinterpret_cast<LPARAM>(this));
   }
   ~OtherFramesDisabled() {
     for (HWND frame : disabled) EnableWindow(frame, TRUE);
@@ -200,9 +200,9 @@ class OtherFramesDisabled {
   OtherFramesDisabled& operator=(const OtherFramesDisabled&) = delete;
 
  private:
-  static BOOL CALLBACK disable(HWND window, LPARAM self) {
+  static BOOL CALLBACK Disable(HWND window, LPARAM self) {
     auto* me = reinterpret_cast<OtherFramesDisabled*>(self);
-    if (window != me->owner && isFrame(window) && IsWindowEnabled(window)) {
+    if (window != me->owner && IsFrame(window) && IsWindowEnabled(window)) {
       EnableWindow(window, FALSE);
       me->disabled.push_back(window);
     }
@@ -213,143 +213,143 @@ class OtherFramesDisabled {
   std::vector<HWND> disabled;
 };
 
-void runGuarded(Window* window, const std::function<void()>& handler) {
+void RunGuarded(Window* window, const std::function<void()>& handler) {
   try {
     handler();
   } catch (...) {
     try {
-      showMessage(window, failureMessage(std::current_exception()));
+      ShowMessage(window, FailureMessage(std::current_exception()));
     } catch (...) {
       // Not even the report could be made; the window procedure must still return normally.
     }
   }
 }
 
-NativeWindow::Child& addChild(NativeWindow* frame, std::unique_ptr<Control> control,
-                              const wchar_t* type, DWORD style, DWORD extendedStyle,
+NativeWindow::Child& AddChild(NativeWindow* frame, std::unique_ptr<Control> control,
+                              const wchar_t* type, DWORD style, DWORD extended_style,
                               const char* name, const std::string& text, Place place,
-                              int tabIndex) {
+                              int tab_index) {
   const int id = kFirstControlId + static_cast<int>(frame->children.size());
   control->name = name;
   control->handle = CreateWindowExW(
-      extendedStyle, type, wide(text).c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
-      frame->hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance(), nullptr);
-  SendMessageW(control->handle, WM_SETFONT, reinterpret_cast<WPARAM>(windowFont(frame->dpi)),
+      extended_style, type, Wide(text).c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
+      frame->hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Instance(), nullptr);
+  SendMessageW(control->handle, WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont(frame->dpi)),
                FALSE);
-  frame->children.push_back({std::move(control), place, tabIndex, {}});
+  frame->children.push_back({std::move(control), place, tab_index, {}});
   NativeWindow::Child& child = frame->children.back();
   const UINT dpi = frame->dpi;
-  SetWindowPos(child.control->handle, nullptr, scaled(place.left, dpi), scaled(place.top, dpi),
-               scaled(place.width, dpi), scaled(place.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(child.control->handle, nullptr, Scaled(place.left, dpi), Scaled(place.top, dpi),
+               Scaled(place.width, dpi), Scaled(place.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
   return child;
 }
 
 template <class T>
-T* addControl(NativeWindow* frame, const wchar_t* type, DWORD style, DWORD extendedStyle,
-              const char* name, const std::string& text, Place place, int tabIndex) {
-  return static_cast<T*>(addChild(frame, std::make_unique<T>(), type, style, extendedStyle, name,
-                                  text, place, tabIndex)
+T* AddControl(NativeWindow* frame, const wchar_t* type, DWORD style, DWORD extended_style,
+              const char* name, const std::string& text, Place place, int tab_index) {
+  return static_cast<T*>(AddChild(frame, std::make_unique<T>(), type, style, extended_style, name,
+                                  text, place, tab_index)
                              .control.get());
 }
 
 }  // namespace
 
-NativeWindow* NativeWindow::of(HWND frame) {
+NativeWindow* NativeWindow::Of(HWND frame) {
   return reinterpret_cast<NativeWindow*>(GetWindowLongPtrW(frame, GWLP_USERDATA));
 }
 
-LRESULT CALLBACK NativeWindow::procedure(HWND frame, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK NativeWindow::Procedure(HWND frame, UINT message, WPARAM wparam, LPARAM lparam) {
   // No exception may leave here into the system; a click's own failures are reported earlier.
   try {
     if (message == WM_NCCREATE) {
       auto* self =
-          static_cast<NativeWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+          static_cast<NativeWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
       self->hwnd = frame;
       SetWindowLongPtrW(frame, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     }
-    if (NativeWindow* self = of(frame)) return self->handle(message, wParam, lParam);
+    if (NativeWindow* self = Of(frame)) return self->Handle(message, wparam, lparam);
   } catch (...) {
     return 0;
   }
-  return DefDlgProcW(frame, message, wParam, lParam);
+  return DefDlgProcW(frame, message, wparam, lparam);
 }
 
-LRESULT NativeWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT NativeWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_COMMAND:
-      if (HIWORD(wParam) == BN_CLICKED && lParam) click(reinterpret_cast<HWND>(lParam));
+      if (HIWORD(wparam) == BN_CLICKED && lparam) Click(reinterpret_cast<HWND>(lparam));
       return 0;
     case WM_CTLCOLORSTATIC: {
       // Labels show the window's background through them.
-      HDC dc = reinterpret_cast<HDC>(wParam);
+      HDC dc = reinterpret_cast<HDC>(wparam);
       SetBkMode(dc, TRANSPARENT);
       SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     }
     case WM_DPICHANGED: {
-      dpi = HIWORD(wParam);
-      const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
-      place();
+      dpi = HIWORD(wparam);
+      const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
+      Place();
       SetWindowPos(hwnd, nullptr, suggested->left, suggested->top,
                    suggested->right - suggested->left, suggested->bottom - suggested->top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
       POINT origin{0, 0};
       ClientToScreen(hwnd, &origin);
-      placeClientArea(hwnd, {origin.x, origin.y, origin.x + scaled(frame.width, dpi),
-                             origin.y + scaled(frame.height, dpi)});
+      PlaceClientArea(hwnd, {origin.x, origin.y, origin.x + Scaled(frame.width, dpi),
+                             origin.y + Scaled(frame.height, dpi)});
       return 0;
     }
     case WM_CLOSE:
-      if (owner) owner->unload();
+      if (owner) owner->Unload();
       return 0;
     case kDestroyLater:
       DestroyWindow(hwnd);
       return 0;
     case WM_NCDESTROY: {
       SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-      const LRESULT result = DefDlgProcW(hwnd, message, wParam, lParam);
+      const LRESULT result = DefDlgProcW(hwnd, message, wparam, lparam);
       hwnd = nullptr;
       if (Window* window = std::exchange(owner, nullptr)) {
-        window->nativeWindow = nullptr;
+        window->native_window_ = nullptr;
         delete window;
       }
       delete this;
       return result;
     }
     default:
-      return DefDlgProcW(hwnd, message, wParam, lParam);
+      return DefDlgProcW(hwnd, message, wparam, lparam);
   }
 }
 
 // Sets the font and every control's place for the frame's DPI.
-void NativeWindow::place() {
-  HFONT font = windowFont(dpi);
+void NativeWindow::Place() {
+  HFONT font = WindowFont(dpi);
   for (const Child& child : children) {
     SendMessageW(child.control->handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-    SetWindowPos(child.control->handle, nullptr, scaled(child.place.left, dpi),
-                 scaled(child.place.top, dpi), scaled(child.place.width, dpi),
-                 scaled(child.place.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(child.control->handle, nullptr, Scaled(child.place.left, dpi),
+                 Scaled(child.place.top, dpi), Scaled(child.place.width, dpi),
+                 Scaled(child.place.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }
 
-void NativeWindow::click(HWND button) {
+void NativeWindow::Click(HWND button) {
   for (const Child& child : children) {
     if (child.control->handle == button && child.click) {
       const std::function<void()> handler = child.click;  // the handler may unload the window
-      runGuarded(owner, handler);
+      RunGuarded(owner, handler);
       return;
     }
   }
 }
 
-HFONT windowFont(UINT dpi) {
+HFONT WindowFont(UINT dpi) {
   static std::map<UINT, HFONT> fonts;
   HFONT& font = fonts[dpi];
-  if (!font) font = fittingFont(dpi);
+  if (!font) font = FittingFont(dpi);
   return font;
 }
 
-std::wstring wide(const std::string& text) {
+std::wstring Wide(const std::string& text) {
   if (text.empty()) return {};
   const int size =
       MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
@@ -358,7 +358,7 @@ std::wstring wide(const std::string& text) {
   return out;
 }
 
-std::string utf8(const std::wstring& text) {
+std::string Utf8(const std::wstring& text) {
   if (text.empty()) return {};
   const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
                                        nullptr, 0, nullptr, nullptr);
@@ -368,29 +368,29 @@ std::string utf8(const std::wstring& text) {
   return out;
 }
 
-HWND handle(const Window* window) {
-  return window && window->native() ? window->native()->hwnd : nullptr;
+HWND Handle(const Window* window) {
+  return window && window->Native() ? window->Native()->hwnd : nullptr;
 }
 
-HWND controlNamed(const Window* window, const char* name) {
-  if (!window || !window->native()) return nullptr;
-  for (const NativeWindow::Child& child : window->native()->children) {
+HWND ControlNamed(const Window* window, const char* name) {
+  if (!window || !window->Native()) return nullptr;
+  for (const NativeWindow::Child& child : window->Native()->children) {
     if (child.control->name == name) return child.control->handle;
   }
   return nullptr;
 }
 
-std::string nameOf(const Window* window, HWND control) {
-  if (!window || !window->native() || !control) return {};
-  for (const NativeWindow::Child& child : window->native()->children) {
+std::string NameOf(const Window* window, HWND control) {
+  if (!window || !window->Native() || !control) return {};
+  for (const NativeWindow::Child& child : window->Native()->children) {
     if (child.control->handle == control) return child.control->name;
   }
   return {};
 }
 
-void deliver(MSG& message) {
+void Deliver(MSG& message) {
   HWND frame = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
-  if (isFrame(frame)) {
+  if (IsFrame(frame)) {
     if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN) {
       const LRESULT wants =
           SendMessageW(message.hwnd, WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(&message));
@@ -410,79 +410,79 @@ void deliver(MSG& message) {
   DispatchMessageW(&message);
 }
 
-std::optional<int> deliverWaiting() {
+std::optional<int> DeliverWaiting() {
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) return static_cast<int>(message.wParam);
-    deliver(message);
+    Deliver(message);
   }
   return std::nullopt;
 }
 
-int run(int, char*[], const std::function<void()>& start) {
+int Run(int, char*[], const std::function<void()>& start) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
   try {
     start();
   } catch (...) {
-    showMessage(nullptr, failureMessage(std::current_exception()));
+    ShowMessage(nullptr, FailureMessage(std::current_exception()));
     return 1;
   }
   MSG message;
   BOOL got;
-  while ((got = GetMessageW(&message, nullptr, 0, 0)) != 0 && got != -1) deliver(message);
+  while ((got = GetMessageW(&message, nullptr, 0, 0)) != 0 && got != -1) Deliver(message);
   return got == -1 ? 1 : static_cast<int>(message.wParam);
 }
 
-void showMessage(Window* window, const std::string& text) {
-  HWND owner = handle(window);
+void ShowMessage(Window* window, const std::string& text) {
+  HWND owner = Handle(window);
   const OtherFramesDisabled others(owner);
-  MessageBoxW(owner, wide(text).c_str(), L"QIRO", MB_OK | MB_SETFOREGROUND);
+  MessageBoxW(owner, Wide(text).c_str(), L"QIRO", MB_OK | MB_SETFOREGROUND);
 }
 
-void endProgram() { PostQuitMessage(0); }
+void EndProgram() { PostQuitMessage(0); }
 
-Window::Window(const Frame& frame) : nativeWindow(new NativeWindow) {
-  nativeWindow->owner = this;
-  nativeWindow->frame = frame;
+Window::Window(const Frame& frame) : native_window_(new NativeWindow) {
+  native_window_->owner = this;
+  native_window_->frame = frame;
   HWND created = CreateWindowExW(
-      0, MAKEINTATOM(frameClass()), wide(frame.caption).c_str(), kFrameStyle, 0, 0, 0, 0,
-      frame.taskbarEntry ? nullptr : hiddenOwner(), nullptr, instance(), nativeWindow);
+      0, MAKEINTATOM(FrameClass()), Wide(frame.caption).c_str(), kFrameStyle, 0, 0, 0, 0,
+      frame.taskbar_entry ? nullptr : HiddenOwner(), nullptr, Instance(), native_window_);
   if (!created) {
-    delete std::exchange(nativeWindow, nullptr);
+    delete std::exchange(native_window_, nullptr);
     throw std::runtime_error("CreateWindowExW failed");
   }
   const UINT dpi = GetDpiForWindow(created);
-  nativeWindow->dpi = dpi ? dpi : USER_DEFAULT_SCREEN_DPI;
+  native_window_->dpi = dpi ? dpi : USER_DEFAULT_SCREEN_DPI;
   SendMessageW(created, WM_SETICON, ICON_BIG,
-               reinterpret_cast<LPARAM>(programIcon(GetSystemMetricsForDpi(SM_CXICON, dpi))));
+               reinterpret_cast<LPARAM>(ProgramIcon(GetSystemMetricsForDpi(SM_CXICON, dpi))));
   SendMessageW(created, WM_SETICON, ICON_SMALL,
-               reinterpret_cast<LPARAM>(programIcon(GetSystemMetricsForDpi(SM_CXSMICON, dpi))));
-  const int left = scaled(frame.left, dpi);
-  const int top = scaled(frame.top, dpi);
-  RECT outer{left, top, left + scaled(frame.width, dpi), top + scaled(frame.height, dpi)};
+               reinterpret_cast<LPARAM>(ProgramIcon(GetSystemMetricsForDpi(SM_CXSMICON, dpi))));
+  const int left = Scaled(frame.left, dpi);
+  const int top = Scaled(frame.top, dpi);
+  RECT outer{left, top, left + Scaled(frame.width, dpi), top + Scaled(frame.height, dpi)};
   const RECT client = outer;
   AdjustWindowRectExForDpi(&outer, kFrameStyle, FALSE, 0, dpi);
   SetWindowPos(created, nullptr, outer.left, outer.top, outer.right - outer.left,
                outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE);
-  placeClientArea(created, client);
+  PlaceClientArea(created, client);
 }
 
-void Window::destroyNative() {
-  if (NativeWindow* frame = std::exchange(nativeWindow, nullptr)) {
+void Window::DestroyNative() {
+  if (NativeWindow* frame = std::exchange(native_window_, nullptr)) {
     frame->owner = nullptr;
     DestroyWindow(frame->hwnd);  // deletes frame on WM_NCDESTROY
   }
 }
 
-void Window::finishLoading() {
+void Window::FinishLoading() {
   // The dialog manager tabs in z-order: put the controls that take the focus in tab-index
   // order, each with the labels created just before it, which name it to a screen reader.
   std::vector<std::pair<int, std::vector<HWND>>> groups;
   std::vector<HWND> labels;
-  for (const NativeWindow::Child& child : nativeWindow->children) {
+  for (const NativeWindow::Child& child : native_window_->children) {
     labels.push_back(child.control->handle);
-    if (child.tabIndex >= 0) groups.emplace_back(child.tabIndex, std::exchange(labels, {}));
+    if (child.tab_index >= 0) groups.emplace_back(child.tab_index, std::exchange(labels, {}));
   }
   std::stable_sort(groups.begin(), groups.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -494,8 +494,8 @@ void Window::finishLoading() {
   }
 }
 
-void Window::showModeless() {
-  HWND frame = nativeWindow->hwnd;
+void Window::ShowModeless() {
+  HWND frame = native_window_->hwnd;
   if (IsIconic(frame)) ShowWindow(frame, SW_RESTORE);
   if (!IsWindowVisible(frame)) {
     ShowWindow(frame, SW_SHOW);
@@ -506,59 +506,59 @@ void Window::showModeless() {
   SetForegroundWindow(frame);
 }
 
-void Window::hideAndDestroyLater() {
-  ShowWindow(nativeWindow->hwnd, SW_HIDE);
-  PostMessageW(nativeWindow->hwnd, kDestroyLater, 0, 0);
+void Window::HideAndDestroyLater() {
+  ShowWindow(native_window_->hwnd, SW_HIDE);
+  PostMessageW(native_window_->hwnd, kDestroyLater, 0, 0);
 }
 
-void Window::connectClick(Button* button, std::function<void()> handler) {
-  for (NativeWindow::Child& child : nativeWindow->children) {
+void Window::ConnectClick(Button* button, std::function<void()> handler) {
+  for (NativeWindow::Child& child : native_window_->children) {
     if (child.control.get() == button) child.click = std::move(handler);
   }
 }
 
-Button* Window::addButton(const char* name, const char* caption, Place place, int tabIndex) {
-  return addControl<Button>(nativeWindow, WC_BUTTONW, BS_PUSHBUTTON | WS_TABSTOP, 0, name, caption,
-                            place, tabIndex);
+Button* Window::AddButton(const char* name, const char* caption, Place place, int tab_index) {
+  return AddControl<Button>(native_window_, WC_BUTTONW, BS_PUSHBUTTON | WS_TABSTOP, 0, name,
+                            caption, place, tab_index);
 }
 
-TextBox* Window::addTextBox(const char* name, const char*, Place place, int tabIndex,
-                            int maxLength) {
-  auto* box = addControl<TextBox>(nativeWindow, WC_EDITW, ES_AUTOHSCROLL | WS_TABSTOP,
-                                  WS_EX_CLIENTEDGE, name, "", place, tabIndex);
+TextBox* Window::AddTextBox(const char* name, const char*, Place place, int tab_index,
+                            int max_length) {
+  auto* box = AddControl<TextBox>(native_window_, WC_EDITW, ES_AUTOHSCROLL | WS_TABSTOP,
+                                  WS_EX_CLIENTEDGE, name, "", place, tab_index);
   // 0 lifts the system's limit of 32767 characters.
-  SendMessageW(box->handle, EM_SETLIMITTEXT, static_cast<WPARAM>(maxLength), 0);
+  SendMessageW(box->handle, EM_SETLIMITTEXT, static_cast<WPARAM>(max_length), 0);
   return box;
 }
 
-MultiLineTextBox* Window::addMultiLineTextBox(const char* name, const char*, Place place,
-                                              int tabIndex) {
-  auto* box = addControl<MultiLineTextBox>(
-      nativeWindow, WC_EDITW, ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_TABSTOP,
-      WS_EX_CLIENTEDGE, name, "", place, tabIndex);
+MultiLineTextBox* Window::AddMultiLineTextBox(const char* name, const char*, Place place,
+                                              int tab_index) {
+  auto* box = AddControl<MultiLineTextBox>(
+      native_window_, WC_EDITW, ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_TABSTOP,
+      WS_EX_CLIENTEDGE, name, "", place, tab_index);
   SendMessageW(box->handle, EM_SETLIMITTEXT, 0, 0);
   return box;
 }
 
-Label* Window::addLabel(const char* name, const char* caption, Place place, const char*) {
-  return addControl<Label>(nativeWindow, WC_STATICW, SS_LEFT | SS_NOPREFIX, 0, name, caption, place,
-                           -1);
+Label* Window::AddLabel(const char* name, const char* caption, Place place, const char*) {
+  return AddControl<Label>(native_window_, WC_STATICW, SS_LEFT | SS_NOPREFIX, 0, name, caption,
+                           place, -1);
 }
 
-std::string Window::text(const TextBox* box) { return utf8(windowText(box->handle)); }
+std::string Window::Text(const TextBox* box) { return Utf8(WindowText(box->handle)); }
 
-std::string Window::text(const MultiLineTextBox* box) { return utf8(windowText(box->handle)); }
+std::string Window::Text(const MultiLineTextBox* box) { return Utf8(WindowText(box->handle)); }
 
-void Window::setText(TextBox* box, const std::string& text) {
-  SetWindowTextW(box->handle, wide(text).c_str());
+void Window::SetText(TextBox* box, const std::string& text) {
+  SetWindowTextW(box->handle, Wide(text).c_str());
 }
 
-void Window::setText(MultiLineTextBox* box, const std::string& text) {
-  SetWindowTextW(box->handle, wide(text).c_str());
+void Window::SetText(MultiLineTextBox* box, const std::string& text) {
+  SetWindowTextW(box->handle, Wide(text).c_str());
 }
 
-void Window::setCaption(Label* label, const std::string& caption) {
-  SetWindowTextW(label->handle, wide(caption).c_str());
+void Window::SetCaption(Label* label, const std::string& caption) {
+  SetWindowTextW(label->handle, Wide(caption).c_str());
 }
 
 }  // namespace WindowToolkit

@@ -16,14 +16,14 @@
 namespace Driver {
 namespace {
 
-QString fromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), text.size()); }
+QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), text.size()); }
 
-std::string toUtf8(const QString& text) { return text.toUtf8().toStdString(); }
+std::string ToUtf8(const QString& text) { return text.toUtf8().toStdString(); }
 
-QWidget* frameOf(const WindowToolkit::Window* window) { return WindowToolkit::widget(window); }
+QWidget* FrameOf(const WindowToolkit::Window* window) { return WindowToolkit::Widget(window); }
 
-QWidget* control(const WindowToolkit::Window* window, const char* name) {
-  QWidget* found = frameOf(window)->findChild<QWidget*>(QString::fromLatin1(name));
+QWidget* Control(const WindowToolkit::Window* window, const char* name) {
+  QWidget* found = FrameOf(window)->findChild<QWidget*>(QString::fromLatin1(name));
   EXPECT_NE(found, nullptr) << name;
   return found;
 }
@@ -37,14 +37,14 @@ class HideLog : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Hide) {
       if (auto* shown = qobject_cast<QWidget*>(watched); shown && shown->isWindow()) {
-        hidden.push_back(toUtf8(shown->windowTitle()));
+        hidden.push_back(ToUtf8(shown->windowTitle()));
       }
     }
     return false;
   }
 };
 
-HideLog& hideLog() {
+HideLog& SharedHideLog() {
   static HideLog* log = [] {
     auto* made = new HideLog;
     qApp->installEventFilter(made);
@@ -55,24 +55,24 @@ HideLog& hideLog() {
 
 }  // namespace
 
-int runProgram(const std::function<void()>& steps) {
+int RunProgram(const std::function<void()>& steps) {
   QObject context;
-  bool stillRunning = false;
+  bool still_running = false;
   QTimer::singleShot(0, &context, [&] {
     steps();
     // Delivered on the loop's next pass, which comes only if the program did not end.
     QTimer::singleShot(0, &context, [&] {
-      stillRunning = true;
+      still_running = true;
       QCoreApplication::exit(kStillRunning);
     });
   });
   const int status = QApplication::exec();
-  return stillRunning ? kStillRunning : status;
+  return still_running ? kStillRunning : status;
 }
 
-void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+void Settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-std::optional<Message> dismissingMessage(const std::function<void()>& action) {
+std::optional<Message> DismissingMessage(const std::function<void()>& action) {
   QObject context;
   std::optional<Message> seen;
   QTimer::singleShot(0, &context, [&] {
@@ -81,11 +81,11 @@ std::optional<Message> dismissingMessage(const std::function<void()>& action) {
       for (QAbstractButton* button : box->buttons()) {
         buttons.push_back(box->standardButton(button) == QMessageBox::Ok ? "OK" : "other");
       }
-      seen = Message{toUtf8(box->windowTitle()),
-                     toUtf8(box->text()),
+      seen = Message{ToUtf8(box->windowTitle()),
+                     ToUtf8(box->text()),
                      box->icon() != QMessageBox::NoIcon,
                      buttons,
-                     box->parentWidget() ? toUtf8(box->parentWidget()->windowTitle()) : "",
+                     box->parentWidget() ? ToUtf8(box->parentWidget()->windowTitle()) : "",
                      box->windowModality() == Qt::ApplicationModal};
       box->button(QMessageBox::Ok)->click();
     }
@@ -94,75 +94,75 @@ std::optional<Message> dismissingMessage(const std::function<void()>& action) {
   return seen;
 }
 
-Rect clientArea(const WindowToolkit::Window* window) {
-  const QRect area = frameOf(window)->geometry();
+Rect ClientArea(const WindowToolkit::Window* window) {
+  const QRect area = FrameOf(window)->geometry();
   return {area.x(), area.y(), area.width(), area.height()};
 }
 
-Rect place(const WindowToolkit::Window* window, const char* name) {
-  const QRect area = control(window, name)->geometry();
+Rect Place(const WindowToolkit::Window* window, const char* name) {
+  const QRect area = Control(window, name)->geometry();
   return {area.x(), area.y(), area.width(), area.height()};
 }
 
-bool changeDpi(const WindowToolkit::Window*, int) { return false; }
+bool ChangeDpi(const WindowToolkit::Window*, int) { return false; }
 
-std::string caption(const WindowToolkit::Window* window) {
-  return toUtf8(frameOf(window)->windowTitle());
+std::string Caption(const WindowToolkit::Window* window) {
+  return ToUtf8(FrameOf(window)->windowTitle());
 }
 
-bool isVisible(const WindowToolkit::Window* window) { return frameOf(window)->isVisible(); }
+bool IsVisible(const WindowToolkit::Window* window) { return FrameOf(window)->isVisible(); }
 
-bool acceptsInput(const WindowToolkit::Window* window) {
-  return frameOf(window)->isEnabled() && !QApplication::activeModalWidget();
+bool AcceptsInput(const WindowToolkit::Window* window) {
+  return FrameOf(window)->isEnabled() && !QApplication::activeModalWidget();
 }
 
-FrameStyle frameStyle(const WindowToolkit::Window* window) {
-  QWidget* frame = frameOf(window);
+FrameStyle FrameStyleOf(const WindowToolkit::Window* window) {
+  QWidget* frame = FrameOf(window);
   const Qt::WindowFlags flags = frame->windowFlags();
   FrameStyle style{};
   style.caption = (flags & Qt::WindowType_Mask) == Qt::Window && (flags & Qt::WindowTitleHint) &&
                   (flags & Qt::CustomizeWindowHint);
-  style.closeBox = flags.testFlag(Qt::WindowCloseButtonHint);
-  style.minimizeBox = flags.testFlag(Qt::WindowMinimizeButtonHint);
-  style.maximizeBox = flags.testFlag(Qt::WindowMaximizeButtonHint);
+  style.close_box = flags.testFlag(Qt::WindowCloseButtonHint);
+  style.minimize_box = flags.testFlag(Qt::WindowMinimizeButtonHint);
+  style.maximize_box = flags.testFlag(Qt::WindowMaximizeButtonHint);
   style.resizable = frame->minimumSize() != frame->size() || frame->maximumSize() != frame->size();
-  style.taskbarEntry = WindowToolkit::hasTaskbarEntry(window);
+  style.taskbar_entry = WindowToolkit::HasTaskbarEntry(window);
   for (const QSize& size : frame->windowIcon().availableSizes()) {
-    if (size.width() == size.height()) style.iconSizes.push_back(size.width());
+    if (size.width() == size.height()) style.icon_sizes.push_back(size.width());
   }
   return style;
 }
 
-bool ownedBy(const WindowToolkit::Window* window, const WindowToolkit::Window* owner) {
-  return frameOf(window)->parentWidget() == frameOf(owner);
+bool OwnedBy(const WindowToolkit::Window* window, const WindowToolkit::Window* owner) {
+  return FrameOf(window)->parentWidget() == FrameOf(owner);
 }
 
-void close(const WindowToolkit::Window* window) { frameOf(window)->close(); }
+void Close(const WindowToolkit::Window* window) { FrameOf(window)->close(); }
 
-std::function<bool()> existence(const WindowToolkit::Window* window) {
-  QPointer<QWidget> frame = frameOf(window);
+std::function<bool()> Existence(const WindowToolkit::Window* window) {
+  QPointer<QWidget> frame = FrameOf(window);
   return [frame] { return !frame.isNull(); };
 }
 
-std::string text(const WindowToolkit::Window* window, const char* name) {
-  QWidget* found = control(window, name);
-  if (auto* box = qobject_cast<QLineEdit*>(found)) return toUtf8(box->text());
-  if (auto* box = qobject_cast<QPlainTextEdit*>(found)) return toUtf8(box->toPlainText());
-  if (auto* label = qobject_cast<QLabel*>(found)) return toUtf8(label->text());
-  if (auto* button = qobject_cast<QPushButton*>(found)) return toUtf8(button->text());
+std::string Text(const WindowToolkit::Window* window, const char* name) {
+  QWidget* found = Control(window, name);
+  if (auto* box = qobject_cast<QLineEdit*>(found)) return ToUtf8(box->text());
+  if (auto* box = qobject_cast<QPlainTextEdit*>(found)) return ToUtf8(box->toPlainText());
+  if (auto* label = qobject_cast<QLabel*>(found)) return ToUtf8(label->text());
+  if (auto* button = qobject_cast<QPushButton*>(found)) return ToUtf8(button->text());
   ADD_FAILURE() << name << " has no text";
   return {};
 }
 
-void setText(const WindowToolkit::Window* window, const char* name, const std::string& text) {
-  QWidget* found = control(window, name);
-  if (auto* box = qobject_cast<QLineEdit*>(found)) box->setText(fromUtf8(text));
-  if (auto* box = qobject_cast<QPlainTextEdit*>(found)) box->setPlainText(fromUtf8(text));
+void SetText(const WindowToolkit::Window* window, const char* name, const std::string& text) {
+  QWidget* found = Control(window, name);
+  if (auto* box = qobject_cast<QLineEdit*>(found)) box->setText(FromUtf8(text));
+  if (auto* box = qobject_cast<QPlainTextEdit*>(found)) box->setPlainText(FromUtf8(text));
 }
 
-void type(const WindowToolkit::Window* window, const char* name, const std::string& text) {
-  QWidget* box = control(window, name);
-  for (const QChar c : fromUtf8(text)) {
+void Type(const WindowToolkit::Window* window, const char* name, const std::string& text) {
+  QWidget* box = Control(window, name);
+  for (const QChar c : FromUtf8(text)) {
     if (c == u'\n') {
       QTest::keyClick(box, Qt::Key_Return);
     } else if (c.unicode() < 0x80) {
@@ -177,72 +177,72 @@ void type(const WindowToolkit::Window* window, const char* name, const std::stri
   }
 }
 
-void click(const WindowToolkit::Window* window, const char* name) {
-  QTest::mouseClick(control(window, name), Qt::LeftButton);
+void Click(const WindowToolkit::Window* window, const char* name) {
+  QTest::mouseClick(Control(window, name), Qt::LeftButton);
 }
 
-void press(const WindowToolkit::Window* window, const char* name) {
-  if (auto* button = qobject_cast<QPushButton*>(control(window, name))) button->click();
+void Press(const WindowToolkit::Window* window, const char* name) {
+  if (auto* button = qobject_cast<QPushButton*>(Control(window, name))) button->click();
 }
 
-void pressTab(const WindowToolkit::Window* window) {
-  QWidget* frame = frameOf(window);
+void PressTab(const WindowToolkit::Window* window) {
+  QWidget* frame = FrameOf(window);
   QApplication::setActiveWindow(frame);
   QCoreApplication::processEvents();
   QWidget* focus = frame->focusWidget();
   QTest::keyClick(focus ? focus : frame, Qt::Key_Tab);
 }
 
-std::string focused(const WindowToolkit::Window* window) {
-  QWidget* focus = frameOf(window)->focusWidget();
-  return focus ? toUtf8(focus->objectName()) : std::string();
+std::string Focused(const WindowToolkit::Window* window) {
+  QWidget* focus = FrameOf(window)->focusWidget();
+  return focus ? ToUtf8(focus->objectName()) : std::string();
 }
 
-void setFocus(const WindowToolkit::Window* window, const char* name) {
-  control(window, name)->setFocus();
+void SetFocus(const WindowToolkit::Window* window, const char* name) {
+  Control(window, name)->setFocus();
 }
 
-int shownLines(const WindowToolkit::Window* window, const char* name) {
-  QWidget* found = control(window, name);
+int ShownLines(const WindowToolkit::Window* window, const char* name) {
+  QWidget* found = Control(window, name);
   if (auto* box = qobject_cast<QPlainTextEdit*>(found)) return box->document()->blockCount();
   return found->sizeHint().height() / found->fontMetrics().height();
 }
 
-bool hasScrollBars(const WindowToolkit::Window* window, const char* name) {
-  auto* box = qobject_cast<QPlainTextEdit*>(control(window, name));
+bool HasScrollBars(const WindowToolkit::Window* window, const char* name) {
+  auto* box = qobject_cast<QPlainTextEdit*>(Control(window, name));
   return !box || box->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff ||
          box->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff ||
          box->verticalScrollBar()->isVisible();
 }
 
-Size captionSize(const WindowToolkit::Window* window, const char* name) {
-  const QFontMetrics metrics(control(window, name)->font());
-  return {metrics.horizontalAdvance(fromUtf8(text(window, name))), metrics.height()};
+Size CaptionSize(const WindowToolkit::Window* window, const char* name) {
+  const QFontMetrics metrics(Control(window, name)->font());
+  return {metrics.horizontalAdvance(FromUtf8(Text(window, name))), metrics.height()};
 }
 
-bool drawnInTheWindowFont(const WindowToolkit::Window* window, const char* name) {
-  QWidget* found = control(window, name);
-  return frameOf(window)->font() == WindowToolkit::windowFont() &&
+bool DrawnInTheWindowFont(const WindowToolkit::Window* window, const char* name) {
+  QWidget* found = Control(window, name);
+  return FrameOf(window)->font() == WindowToolkit::WindowFont() &&
          !found->testAttribute(Qt::WA_SetFont);
 }
 
-std::string accessibleName(const WindowToolkit::Window* window, const char* name) {
-  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control(window, name));
-  return accessible ? toUtf8(accessible->text(QAccessible::Name)) : std::string();
+std::string AccessibleName(const WindowToolkit::Window* window, const char* name) {
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(Control(window, name));
+  return accessible ? ToUtf8(accessible->text(QAccessible::Name)) : std::string();
 }
 
-bool isDefaultButton(const WindowToolkit::Window* window, const char* name) {
-  auto* button = qobject_cast<QPushButton*>(control(window, name));
+bool IsDefaultButton(const WindowToolkit::Window* window, const char* name) {
+  auto* button = qobject_cast<QPushButton*>(Control(window, name));
   return button && (button->isDefault() || button->autoDefault());
 }
 
-bool takesFocus(const WindowToolkit::Window* window, const char* name) {
-  return control(window, name)->focusPolicy() != Qt::NoFocus;
+bool TakesFocus(const WindowToolkit::Window* window, const char* name) {
+  return Control(window, name)->focusPolicy() != Qt::NoFocus;
 }
 
-void startHideLog() { hideLog().hidden.clear(); }
+void StartHideLog() { SharedHideLog().hidden.clear(); }
 
-std::vector<std::string> hiddenCaptions() { return hideLog().hidden; }
+std::vector<std::string> HiddenCaptions() { return SharedHideLog().hidden; }
 
 }  // namespace Driver
 
@@ -251,6 +251,6 @@ int main(int argc, char* argv[]) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   ::testing::InitGoogleTest(&argc, argv);
   QApplication application(argc, argv);
-  WindowToolkit::setUpApplication();
+  WindowToolkit::SetUpApplication();
   return RUN_ALL_TESTS();
 }

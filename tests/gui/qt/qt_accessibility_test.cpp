@@ -10,15 +10,15 @@
 // Qt's accessibility names, descriptions and relations, which a screen reader reads.
 namespace {
 
-QAccessibleInterface* accessible(QObject* object) {
+QAccessibleInterface* Accessible(QObject* object) {
   QAccessibleInterface* found = QAccessible::queryAccessibleInterface(object);
   EXPECT_NE(found, nullptr);
   return found;
 }
 
-std::vector<QObject*> related(QObject* object, QAccessible::Relation relation) {
+std::vector<QObject*> Related(QObject* object, QAccessible::Relation relation) {
   std::vector<QObject*> objects;
-  for (const auto& [other, kind] : accessible(object)->relations(relation)) {
+  for (const auto& [other, kind] : Accessible(object)->relations(relation)) {
     if (kind & relation) objects.push_back(other->object());
   }
   return objects;
@@ -28,18 +28,18 @@ class BrowseAccessibilityTest : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
-    WindowToolkit::show<fshow>();
-    window = WindowToolkit::loaded<fshow>();
+    WindowToolkit::Show<fshow>();
+    window = WindowToolkit::Loaded<fshow>();
     for (int i = 0; i < 4; ++i) {
-      captions[i] = control<QLabel>(window, ("Label" + std::to_string(1 + i)).c_str());
-      values[i] = control<QLabel>(window, ("Label" + std::to_string(5 + i)).c_str());
+      captions[i] = Control<QLabel>(window, ("Label" + std::to_string(1 + i)).c_str());
+      values[i] = Control<QLabel>(window, ("Label" + std::to_string(5 + i)).c_str());
     }
-    key = control<QLineEdit>(window, "Text1");
+    key = Control<QLineEdit>(window, "Text1");
   }
 
-  void find(const std::string& name) {
-    Driver::type(window, "Text1", name);
-    ASSERT_FALSE(clickAndDismiss(window, "Command1"));
+  void Find(const std::string& name) {
+    Driver::Type(window, "Text1", name);
+    ASSERT_FALSE(ClickAndDismiss(window, "Command1"));
   }
 
   fshow* window = nullptr;
@@ -62,14 +62,14 @@ TEST_F(BrowseAccessibilityTest, EachValueIsNamedByWhatItShowsAsItChanges) {
         QStringLiteral("z")}},
   };
   for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(accessible(values[i])->text(QAccessible::Name), captions[i]->text()) << i;
+    EXPECT_EQ(Accessible(values[i])->text(QAccessible::Name), captions[i]->text()) << i;
   }
   for (const auto& search : searches) {
     SCOPED_TRACE(search.name);
-    find(search.name);
+    Find(search.name);
     for (int i = 0; i < 4; ++i) {
-      EXPECT_EQ(accessible(values[i])->text(QAccessible::Name), search.shown[i]) << i;
-      EXPECT_EQ(accessible(values[i])->text(QAccessible::Description), "") << "not read twice";
+      EXPECT_EQ(Accessible(values[i])->text(QAccessible::Name), search.shown[i]) << i;
+      EXPECT_EQ(Accessible(values[i])->text(QAccessible::Description), "") << "not read twice";
     }
   }
 }
@@ -77,18 +77,18 @@ TEST_F(BrowseAccessibilityTest, EachValueIsNamedByWhatItShowsAsItChanges) {
 TEST_F(BrowseAccessibilityTest, EachValueIsLabelledByTheCaptionOfItsRow) {
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(captions[i]->text().toStdString());
-    EXPECT_EQ(related(values[i], QAccessible::Label), std::vector<QObject*>{captions[i]});
-    EXPECT_EQ(related(captions[i], QAccessible::Labelled), std::vector<QObject*>{values[i]});
-    EXPECT_EQ(accessible(captions[i])->text(QAccessible::Name), captions[i]->text());
+    EXPECT_EQ(Related(values[i], QAccessible::Label), std::vector<QObject*>{captions[i]});
+    EXPECT_EQ(Related(captions[i], QAccessible::Labelled), std::vector<QObject*>{values[i]});
+    EXPECT_EQ(Accessible(captions[i])->text(QAccessible::Name), captions[i]->text());
   }
-  QLabel* keyCaption = control<QLabel>(window, "Label9");
-  EXPECT_TRUE(related(keyCaption, QAccessible::Labelled).empty()) << "a caption of no value";
+  QLabel* key_caption = Control<QLabel>(window, "Label9");
+  EXPECT_TRUE(Related(key_caption, QAccessible::Labelled).empty()) << "a caption of no value";
 }
 
 TEST_F(BrowseAccessibilityTest, TheKeyBoxStaysNamedByItsRowWhateverIsTyped) {
-  Driver::type(window, "Text1", "山田");
-  EXPECT_EQ(accessible(key)->text(QAccessible::Name), "名前を入力");
-  EXPECT_EQ(accessible(key)->text(QAccessible::Value), "山田");
+  Driver::Type(window, "Text1", "山田");
+  EXPECT_EQ(Accessible(key)->text(QAccessible::Name), "名前を入力");
+  EXPECT_EQ(Accessible(key)->text(QAccessible::Value), "山田");
 }
 
 }  // namespace

@@ -17,45 +17,45 @@ class InputMethodTest : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
-    WindowToolkit::show<finput>();
-    entry = WindowToolkit::loaded<finput>();
-    name = control<QLineEdit>(entry, "Text1");
-    postalCode = control<QLineEdit>(entry, "Text2");
-    address = control<QPlainTextEdit>(entry, "Text4");
-    save = control<QPushButton>(entry, "Command1");
+    WindowToolkit::Show<finput>();
+    entry = WindowToolkit::Loaded<finput>();
+    name = Control<QLineEdit>(entry, "Text1");
+    postal_code = Control<QLineEdit>(entry, "Text2");
+    address = Control<QPlainTextEdit>(entry, "Text4");
+    save = Control<QPushButton>(entry, "Command1");
   }
 
-  static void focus(QWidget* control) {
+  static void Focus(QWidget* control) {
     QApplication::setActiveWindow(control->window());
     control->setFocus(Qt::MouseFocusReason);
   }
-  static void compose(QWidget* box, const QString& text) {
+  static void Compose(QWidget* box, const QString& text) {
     QInputMethodEvent composing(text, {});
     QCoreApplication::sendEvent(box, &composing);
   }
-  static void commit(QWidget* box, const QString& text) {
+  static void Commit(QWidget* box, const QString& text) {
     QInputMethodEvent committing;
     committing.setCommitString(text);
     QCoreApplication::sendEvent(box, &committing);
   }
   // What ibus sends after Qt finished its composition: a commit to whatever has the focus.
-  static void repeat(const QString& text) { commit(QApplication::focusWidget(), text); }
-  static void click(QWidget* box) {
+  static void repeat(const QString& text) { Commit(QApplication::focusWidget(), text); }
+  static void Click(QWidget* box) {
     QWidget* target =
         qobject_cast<QPlainTextEdit*>(box) ? static_cast<QPlainTextEdit*>(box)->viewport() : box;
     QTest::mouseClick(target, Qt::LeftButton);
   }
   // Lets the event loop run, as it does between one input event and the next.
-  static void nextEvent() { QCoreApplication::processEvents(); }
+  static void NextEvent() { QCoreApplication::processEvents(); }
 
-  static QString text(QWidget* box) {
+  static QString Text(QWidget* box) {
     if (auto* line = qobject_cast<QLineEdit*>(box)) return line->text();
     return static_cast<QPlainTextEdit*>(box)->toPlainText();
   }
 
   finput* entry = nullptr;
   QLineEdit* name = nullptr;
-  QLineEdit* postalCode = nullptr;
+  QLineEdit* postal_code = nullptr;
   QPlainTextEdit* address = nullptr;
   QPushButton* save = nullptr;
 };
@@ -66,14 +66,14 @@ TEST_F(InputMethodTest, AFinishedCompositionLandsOnceInItsOwnBox) {
     const char* what;
     const char* from;
     std::function<void()> steps;
-    QString inName, inPostalCode, inAddress;
+    QString in_name, in_postal_code, in_address;
   };
   const Case cases[] = {
       {"Qt commits it as the focus moves, ibus repeats it",
        "Text1",
        [&] {
-         commit(name, word);
-         focus(address);
+         Commit(name, word);
+         Focus(address);
          repeat(word);
        },
        word,
@@ -82,7 +82,7 @@ TEST_F(InputMethodTest, AFinishedCompositionLandsOnceInItsOwnBox) {
       {"the input method leaves it as the focus moves, ibus repeats it after the reset",
        "Text1",
        [&] {
-         focus(address);
+         Focus(address);
          repeat(word);
        },
        word,
@@ -91,8 +91,8 @@ TEST_F(InputMethodTest, AFinishedCompositionLandsOnceInItsOwnBox) {
       {"from the address box into the name box",
        "Text4",
        [&] {
-         commit(address, word);
-         focus(name);
+         Commit(address, word);
+         Focus(name);
          repeat(word);
        },
        {},
@@ -101,9 +101,9 @@ TEST_F(InputMethodTest, AFinishedCompositionLandsOnceInItsOwnBox) {
       {"a click inside the name box",
        "Text1",
        [&] {
-         click(name);
-         commit(name, word);
-         nextEvent();
+         Click(name);
+         Commit(name, word);
+         NextEvent();
          repeat(word);
        },
        word,
@@ -112,9 +112,9 @@ TEST_F(InputMethodTest, AFinishedCompositionLandsOnceInItsOwnBox) {
       {"a click inside the address box",
        "Text4",
        [&] {
-         click(address);
-         commit(address, word);
-         nextEvent();
+         Click(address);
+         Commit(address, word);
+         NextEvent();
          repeat(word);
        },
        {},
@@ -123,10 +123,10 @@ TEST_F(InputMethodTest, AFinishedCompositionLandsOnceInItsOwnBox) {
       {"no repeat comes, and the same word is typed in the next box",
        "Text1",
        [&] {
-         commit(name, word);
-         focus(address);
-         nextEvent();
-         Driver::type(entry, "Text4", word.toStdString());
+         Commit(name, word);
+         Focus(address);
+         NextEvent();
+         Driver::Type(entry, "Text4", word.toStdString());
        },
        word,
        {},
@@ -134,10 +134,10 @@ TEST_F(InputMethodTest, AFinishedCompositionLandsOnceInItsOwnBox) {
       {"the input method committed it itself; a later commit in the next box is typing",
        "Text1",
        [&] {
-         commit(name, word);
-         nextEvent();
-         focus(address);
-         commit(address, word);
+         Commit(name, word);
+         NextEvent();
+         Focus(address);
+         Commit(address, word);
        },
        word,
        {},
@@ -145,12 +145,12 @@ TEST_F(InputMethodTest, AFinishedCompositionLandsOnceInItsOwnBox) {
       {"the repeat goes to a button; a commit in a box after that is typing",
        "Text1",
        [&] {
-         commit(name, word);
-         focus(save);
+         Commit(name, word);
+         Focus(save);
          repeat(word);
-         nextEvent();
-         focus(postalCode);
-         commit(postalCode, word);
+         NextEvent();
+         Focus(postal_code);
+         Commit(postal_code, word);
        },
        word,
        word,
@@ -158,10 +158,10 @@ TEST_F(InputMethodTest, AFinishedCompositionLandsOnceInItsOwnBox) {
       {"a key reaches the next box before anything else",
        "Text1",
        [&] {
-         commit(name, word);
-         focus(postalCode);
-         QTest::keyClick(postalCode, Qt::Key_1);
-         commit(postalCode, word);
+         Commit(name, word);
+         Focus(postal_code);
+         QTest::keyClick(postal_code, Qt::Key_1);
+         Commit(postal_code, word);
        },
        word,
        QStringLiteral("1") + word,
@@ -170,26 +170,26 @@ TEST_F(InputMethodTest, AFinishedCompositionLandsOnceInItsOwnBox) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     name->clear();
-    postalCode->clear();
+    postal_code->clear();
     address->clear();
-    QWidget* from = control(entry, c.from);
-    focus(from);
-    nextEvent();
-    compose(from, word);
+    QWidget* from = Control(entry, c.from);
+    Focus(from);
+    NextEvent();
+    Compose(from, word);
     c.steps();
-    EXPECT_EQ(text(name), c.inName);
-    EXPECT_EQ(text(postalCode), c.inPostalCode);
-    EXPECT_EQ(text(address), c.inAddress);
+    EXPECT_EQ(Text(name), c.in_name);
+    EXPECT_EQ(Text(postal_code), c.in_postal_code);
+    EXPECT_EQ(Text(address), c.in_address);
   }
 }
 
 TEST_F(InputMethodTest, ASaveAfterClickingIntoTheAddressMidWordStoresTheWordOnce) {
-  focus(name);
-  compose(name, QStringLiteral("やまだ"));
-  commit(name, QStringLiteral("やまだ"));
-  focus(address);
+  Focus(name);
+  Compose(name, QStringLiteral("やまだ"));
+  Commit(name, QStringLiteral("やまだ"));
+  Focus(address);
   repeat(QStringLiteral("やまだ"));
-  EXPECT_FALSE(clickAndDismiss(entry, "Command1"));
+  EXPECT_FALSE(ClickAndDismiss(entry, "Command1"));
   EXPECT_EQ(ReadFile(), "\"\x82\xE2\x82\xDC\x82\xBE\",\"\",\"\",\"\"\r\n");  // やまだ
 }
 

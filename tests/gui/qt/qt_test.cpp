@@ -11,9 +11,9 @@ namespace {
 using QtTest = WindowTest;
 
 TEST_F(QtTest, LabelsAreTransparentPlainText) {
-  WindowToolkit::show<fshow>();
+  WindowToolkit::Show<fshow>();
   for (QLabel* label :
-       WindowToolkit::widget(WindowToolkit::loaded<fshow>())->findChildren<QLabel*>()) {
+       WindowToolkit::Widget(WindowToolkit::Loaded<fshow>())->findChildren<QLabel*>()) {
     SCOPED_TRACE(label->objectName().toStdString());
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
     EXPECT_FALSE(label->autoFillBackground());
@@ -21,19 +21,19 @@ TEST_F(QtTest, LabelsAreTransparentPlainText) {
 }
 
 TEST_F(QtTest, ShiftEnterInTheAddressIsALineBreakToo) {
-  WindowToolkit::show<finput>();
-  auto* box = control<QPlainTextEdit>(WindowToolkit::loaded<finput>(), "Text4");
+  WindowToolkit::Show<finput>();
+  auto* box = Control<QPlainTextEdit>(WindowToolkit::Loaded<finput>(), "Text4");
   QTest::keyClicks(box, QStringLiteral("a"));
   QTest::keyClick(box, Qt::Key_Return, Qt::ShiftModifier);
   QTest::keyClicks(box, QStringLiteral("b"));
   WriteFile("");
-  Driver::type(WindowToolkit::loaded<finput>(), "Text1", "n");
-  Driver::click(WindowToolkit::loaded<finput>(), "Command1");
+  Driver::Type(WindowToolkit::Loaded<finput>(), "Text1", "n");
+  Driver::Click(WindowToolkit::Loaded<finput>(), "Command1");
   EXPECT_EQ(ReadFile(), "\"n\",\"\",\"\",\"a\r\nb\"\r\n");
 }
 
 TEST(WindowFont, IsAJapaneseFaceThatHoldsEveryCaptionCharacter) {
-  const QFont font = WindowToolkit::windowFont();
+  const QFont font = WindowToolkit::WindowFont();
   EXPECT_TRUE(QFontDatabase::writingSystems(font.family()).contains(QFontDatabase::Japanese))
       << font.family().toStdString();
   EXPECT_EQ(QFontInfo(font).family(), font.family());

@@ -12,70 +12,70 @@
 namespace Driver {
 namespace {
 
-using WindowToolkit::handle;
+using WindowToolkit::Handle;
 
-HWND control(const WindowToolkit::Window* window, const char* name) {
-  HWND found = WindowToolkit::controlNamed(window, name);
+HWND Control(const WindowToolkit::Window* window, const char* name) {
+  HWND found = WindowToolkit::ControlNamed(window, name);
   EXPECT_NE(found, nullptr) << name;
   return found;
 }
 
-std::wstring className(HWND window) {
+std::wstring ClassName(HWND window) {
   wchar_t name[64] = {};
   GetClassNameW(window, name, 64);
   return name;
 }
 
-std::wstring windowText(HWND window) {
+std::wstring WindowText(HWND window) {
   std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
   text.resize(
       static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
   return text;
 }
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
   for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
     text.replace(at, from.size(), to);
   }
   return text;
 }
 
-bool isFrame(HWND window) { return className(window) == L"QiroWindow"; }
+bool IsFrame(HWND window) { return ClassName(window) == L"QiroWindow"; }
 
-LONG style(HWND window) { return GetWindowLongW(window, GWL_STYLE); }
+LONG Style(HWND window) { return GetWindowLongW(window, GWL_STYLE); }
 
-// Delivers what is waiting, leaving a request to end for runProgram to see.
-void pump() {
-  if (const std::optional<int> status = WindowToolkit::deliverWaiting()) PostQuitMessage(*status);
+// Delivers what is waiting, leaving a request to end for RunProgram to see.
+void Pump() {
+  if (const std::optional<int> status = WindowToolkit::DeliverWaiting()) PostQuitMessage(*status);
 }
 
 // Sends a key as the message loop would receive it from the keyboard.
-void key(HWND target, UINT vk) {
+void Key(HWND target, UINT vk) {
   MSG down{target, WM_KEYDOWN, vk, 1, 0, {}};
-  WindowToolkit::deliver(down);
+  WindowToolkit::Deliver(down);
   MSG up{target, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001), 0, {}};
-  WindowToolkit::deliver(up);
-  pump();
+  WindowToolkit::Deliver(up);
+  Pump();
 }
 
-std::optional<Message>* watchedMessage = nullptr;
+std::optional<Message>* watched_message = nullptr;
 
-BOOL CALLBACK blocked(HWND window, LPARAM allBlocked) {
-  if (isFrame(window) && IsWindowVisible(window) && IsWindowEnabled(window)) {
-    *reinterpret_cast<bool*>(allBlocked) = false;
+BOOL CALLBACK Blocked(HWND window, LPARAM all_blocked) {
+  if (IsFrame(window) && IsWindowVisible(window) && IsWindowEnabled(window)) {
+    *reinterpret_cast<bool*>(all_blocked) = false;
   }
   return TRUE;
 }
 
-BOOL CALLBACK readChild(HWND child, LPARAM seen) {
+BOOL CALLBACK ReadChild(HWND child, LPARAM seen) {
   auto* message = reinterpret_cast<Message*>(seen);
-  if (!(style(child) & WS_VISIBLE)) return TRUE;
-  const std::wstring type = className(child);
+  if (!(Style(child) & WS_VISIBLE)) return TRUE;
+  const std::wstring type = ClassName(child);
   if (type == L"Static") {
-    if ((style(child) & SS_TYPEMASK) == SS_ICON) {
+    if ((Style(child) & SS_TYPEMASK) == SS_ICON) {
       message->icon = message->icon || SendMessageW(child, STM_GETICON, 0, 0) != 0;
-    } else if (const std::wstring text = windowText(child); !text.empty()) {
-      message->text = WindowToolkit::utf8(text);
+    } else if (const std::wstring text = WindowText(child); !text.empty()) {
+      message->text = WindowToolkit::Utf8(text);
     }
   } else if (type == L"Button") {
     message->buttons.push_back(GetDlgCtrlID(child) == IDOK ? "OK" : "other");
@@ -84,34 +84,35 @@ BOOL CALLBACK readChild(HWND child, LPARAM seen) {
 }
 
 // Reads the message box as it is about to be activated, and presses its OK.
-LRESULT CALLBACK messageBoxWatch(int code, WPARAM wParam, LPARAM lParam) {
-  HWND box = reinterpret_cast<HWND>(wParam);
-  if (code == HCBT_ACTIVATE && watchedMessage && !*watchedMessage && className(box) == L"#32770") {
+LRESULT CALLBACK MessageBoxWatch(int code, WPARAM wparam, LPARAM lparam) {
+  HWND box = reinterpret_cast<HWND>(wparam);
+  if (code == HCBT_ACTIVATE && watched_message && !*watched_message &&
+      ClassName(box) == L"#32770") {
     Message seen{};
-    seen.title = WindowToolkit::utf8(windowText(box));
-    EnumChildWindows(box, readChild, reinterpret_cast<LPARAM>(&seen));
+    seen.title = WindowToolkit::Utf8(WindowText(box));
+    EnumChildWindows(box, ReadChild, reinterpret_cast<LPARAM>(&seen));
     if (HWND owner = GetWindow(box, GW_OWNER))
-      seen.ownerCaption = WindowToolkit::utf8(windowText(owner));
-    seen.otherWindowsBlocked = true;
-    EnumThreadWindows(GetCurrentThreadId(), blocked,
-                      reinterpret_cast<LPARAM>(&seen.otherWindowsBlocked));
-    *watchedMessage = seen;
+      seen.owner_caption = WindowToolkit::Utf8(WindowText(owner));
+    seen.other_windows_blocked = true;
+    EnumThreadWindows(GetCurrentThreadId(), Blocked,
+                      reinterpret_cast<LPARAM>(&seen.other_windows_blocked));
+    *watched_message = seen;
     PostMessageW(box, WM_COMMAND, IDOK, 0);
   }
-  return CallNextHookEx(nullptr, code, wParam, lParam);
+  return CallNextHookEx(nullptr, code, wparam, lparam);
 }
 
 std::vector<std::string> hidden;
 
-LRESULT CALLBACK hideWatch(int code, WPARAM wParam, LPARAM lParam) {
-  const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
-  if (code == HC_ACTION && sent->message == WM_SHOWWINDOW && !sent->wParam && isFrame(sent->hwnd)) {
-    hidden.push_back(WindowToolkit::utf8(windowText(sent->hwnd)));
+LRESULT CALLBACK HideWatch(int code, WPARAM wparam, LPARAM lparam) {
+  const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lparam);
+  if (code == HC_ACTION && sent->message == WM_SHOWWINDOW && !sent->wParam && IsFrame(sent->hwnd)) {
+    hidden.push_back(WindowToolkit::Utf8(WindowText(sent->hwnd)));
   }
-  return CallNextHookEx(nullptr, code, wParam, lParam);
+  return CallNextHookEx(nullptr, code, wparam, lparam);
 }
 
-int iconSize(HICON icon) {
+int IconSize(HICON icon) {
   ICONINFO info{};
   if (!icon || !GetIconInfo(icon, &info)) return 0;
   BITMAP bitmap{};
@@ -121,107 +122,107 @@ int iconSize(HICON icon) {
   return bitmap.bmWidth;
 }
 
-HFONT fontOf(HWND window) {
+HFONT FontOf(HWND window) {
   return reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
 }
 
 }  // namespace
 
-int runProgram(const std::function<void()>& steps) {
+int RunProgram(const std::function<void()>& steps) {
   steps();
-  return WindowToolkit::deliverWaiting().value_or(kStillRunning);
+  return WindowToolkit::DeliverWaiting().value_or(kStillRunning);
 }
 
-void settle() { pump(); }
+void Settle() { Pump(); }
 
-std::optional<Message> dismissingMessage(const std::function<void()>& action) {
+std::optional<Message> DismissingMessage(const std::function<void()>& action) {
   std::optional<Message> seen;
-  watchedMessage = &seen;
-  HHOOK hook = SetWindowsHookExW(WH_CBT, messageBoxWatch, nullptr, GetCurrentThreadId());
+  watched_message = &seen;
+  HHOOK hook = SetWindowsHookExW(WH_CBT, MessageBoxWatch, nullptr, GetCurrentThreadId());
   action();
   UnhookWindowsHookEx(hook);
-  watchedMessage = nullptr;
+  watched_message = nullptr;
   return seen;
 }
 
-Rect clientArea(const WindowToolkit::Window* window) {
+Rect ClientArea(const WindowToolkit::Window* window) {
   RECT area{};
-  GetClientRect(handle(window), &area);
+  GetClientRect(Handle(window), &area);
   POINT origin{0, 0};
-  ClientToScreen(handle(window), &origin);
+  ClientToScreen(Handle(window), &origin);
   return {origin.x, origin.y, area.right, area.bottom};
 }
 
-Rect place(const WindowToolkit::Window* window, const char* name) {
+Rect Place(const WindowToolkit::Window* window, const char* name) {
   RECT area{};
-  GetWindowRect(control(window, name), &area);
-  MapWindowPoints(nullptr, handle(window), reinterpret_cast<POINT*>(&area), 2);
+  GetWindowRect(Control(window, name), &area);
+  MapWindowPoints(nullptr, Handle(window), reinterpret_cast<POINT*>(&area), 2);
   return {area.left, area.top, area.right - area.left, area.bottom - area.top};
 }
 
-bool changeDpi(const WindowToolkit::Window* window, int dpi) {
+bool ChangeDpi(const WindowToolkit::Window* window, int dpi) {
   RECT suggested{};
-  GetWindowRect(handle(window), &suggested);
-  SendMessageW(handle(window), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+  GetWindowRect(Handle(window), &suggested);
+  SendMessageW(Handle(window), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
                reinterpret_cast<LPARAM>(&suggested));
   return true;
 }
 
-std::string caption(const WindowToolkit::Window* window) {
-  return WindowToolkit::utf8(windowText(handle(window)));
+std::string Caption(const WindowToolkit::Window* window) {
+  return WindowToolkit::Utf8(WindowText(Handle(window)));
 }
 
-bool isVisible(const WindowToolkit::Window* window) { return IsWindowVisible(handle(window)); }
+bool IsVisible(const WindowToolkit::Window* window) { return IsWindowVisible(Handle(window)); }
 
-bool acceptsInput(const WindowToolkit::Window* window) { return IsWindowEnabled(handle(window)); }
+bool AcceptsInput(const WindowToolkit::Window* window) { return IsWindowEnabled(Handle(window)); }
 
-FrameStyle frameStyle(const WindowToolkit::Window* window) {
-  HWND frame = handle(window);
-  const LONG frameStyle = style(frame);
+FrameStyle FrameStyleOf(const WindowToolkit::Window* window) {
+  HWND frame = Handle(window);
+  const LONG frame_style = Style(frame);
   const LONG extended = GetWindowLongW(frame, GWL_EXSTYLE);
   FrameStyle seen{};
-  seen.caption = (frameStyle & WS_CAPTION) == WS_CAPTION;
-  seen.closeBox = (frameStyle & WS_SYSMENU) && !(GetClassLongW(frame, GCL_STYLE) & CS_NOCLOSE);
-  seen.minimizeBox = frameStyle & WS_MINIMIZEBOX;
-  seen.maximizeBox = frameStyle & WS_MAXIMIZEBOX;
-  seen.resizable = frameStyle & WS_THICKFRAME;
+  seen.caption = (frame_style & WS_CAPTION) == WS_CAPTION;
+  seen.close_box = (frame_style & WS_SYSMENU) && !(GetClassLongW(frame, GCL_STYLE) & CS_NOCLOSE);
+  seen.minimize_box = frame_style & WS_MINIMIZEBOX;
+  seen.maximize_box = frame_style & WS_MAXIMIZEBOX;
+  seen.resizable = frame_style & WS_THICKFRAME;
   // The shell gives a button to a window that has no owner or asks for one, unless it is a
   // tool window.
-  seen.taskbarEntry = (!GetWindow(frame, GW_OWNER) || (extended & WS_EX_APPWINDOW)) &&
-                      !(extended & WS_EX_TOOLWINDOW);
+  seen.taskbar_entry = (!GetWindow(frame, GW_OWNER) || (extended & WS_EX_APPWINDOW)) &&
+                       !(extended & WS_EX_TOOLWINDOW);
   for (WPARAM which : {ICON_BIG, ICON_SMALL}) {
-    seen.iconSizes.push_back(
-        iconSize(reinterpret_cast<HICON>(SendMessageW(frame, WM_GETICON, which, 0))));
+    seen.icon_sizes.push_back(
+        IconSize(reinterpret_cast<HICON>(SendMessageW(frame, WM_GETICON, which, 0))));
   }
   return seen;
 }
 
-bool ownedBy(const WindowToolkit::Window* window, const WindowToolkit::Window* owner) {
-  return GetWindow(handle(window), GW_OWNER) == handle(owner);
+bool OwnedBy(const WindowToolkit::Window* window, const WindowToolkit::Window* owner) {
+  return GetWindow(Handle(window), GW_OWNER) == Handle(owner);
 }
 
-void close(const WindowToolkit::Window* window) {
-  SendMessageW(handle(window), WM_SYSCOMMAND, SC_CLOSE, 0);
+void Close(const WindowToolkit::Window* window) {
+  SendMessageW(Handle(window), WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
-std::function<bool()> existence(const WindowToolkit::Window* window) {
-  HWND frame = handle(window);
+std::function<bool()> Existence(const WindowToolkit::Window* window) {
+  HWND frame = Handle(window);
   return [frame] { return IsWindow(frame) != FALSE; };
 }
 
-std::string text(const WindowToolkit::Window* window, const char* name) {
-  return replaced(WindowToolkit::utf8(windowText(control(window, name))), "\r\n", "\n");
+std::string Text(const WindowToolkit::Window* window, const char* name) {
+  return Replaced(WindowToolkit::Utf8(WindowText(Control(window, name))), "\r\n", "\n");
 }
 
-void setText(const WindowToolkit::Window* window, const char* name, const std::string& text) {
-  SetWindowTextW(control(window, name), WindowToolkit::wide(replaced(text, "\n", "\r\n")).c_str());
+void SetText(const WindowToolkit::Window* window, const char* name, const std::string& text) {
+  SetWindowTextW(Control(window, name), WindowToolkit::Wide(Replaced(text, "\n", "\r\n")).c_str());
 }
 
-void type(const WindowToolkit::Window* window, const char* name, const std::string& text) {
-  HWND box = control(window, name);
-  for (const wchar_t unit : WindowToolkit::wide(text)) {
+void Type(const WindowToolkit::Window* window, const char* name, const std::string& text) {
+  HWND box = Control(window, name);
+  for (const wchar_t unit : WindowToolkit::Wide(text)) {
     if (unit == L'\n') {
-      key(box, VK_RETURN);
+      Key(box, VK_RETURN);
     } else {
       // What an input method sends once a character is committed.
       SendMessageW(box, WM_CHAR, unit, 1);
@@ -229,40 +230,40 @@ void type(const WindowToolkit::Window* window, const char* name, const std::stri
   }
 }
 
-void click(const WindowToolkit::Window* window, const char* name) {
-  SendMessageW(control(window, name), BM_CLICK, 0, 0);
+void Click(const WindowToolkit::Window* window, const char* name) {
+  SendMessageW(Control(window, name), BM_CLICK, 0, 0);
 }
 
-void press(const WindowToolkit::Window* window, const char* name) {
-  HWND button = control(window, name);
-  SendMessageW(handle(window), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+void Press(const WindowToolkit::Window* window, const char* name) {
+  HWND button = Control(window, name);
+  SendMessageW(Handle(window), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
                reinterpret_cast<LPARAM>(button));
 }
 
-void pressTab(const WindowToolkit::Window* window) {
+void PressTab(const WindowToolkit::Window* window) {
   HWND focus = GetFocus();
-  key(focus && IsChild(handle(window), focus) ? focus : handle(window), VK_TAB);
+  Key(focus && IsChild(Handle(window), focus) ? focus : Handle(window), VK_TAB);
 }
 
-std::string focused(const WindowToolkit::Window* window) {
-  return WindowToolkit::nameOf(window, GetFocus());
+std::string Focused(const WindowToolkit::Window* window) {
+  return WindowToolkit::NameOf(window, GetFocus());
 }
 
-void setFocus(const WindowToolkit::Window* window, const char* name) {
-  SetFocus(control(window, name));
+void SetFocus(const WindowToolkit::Window* window, const char* name) {
+  ::SetFocus(Control(window, name));
 }
 
-int shownLines(const WindowToolkit::Window* window, const char* name) {
-  HWND shown = control(window, name);
-  if (className(shown) == L"Edit")
+int ShownLines(const WindowToolkit::Window* window, const char* name) {
+  HWND shown = Control(window, name);
+  if (ClassName(shown) == L"Edit")
     return static_cast<int>(SendMessageW(shown, EM_GETLINECOUNT, 0, 0));
   RECT area{};
   GetClientRect(shown, &area);
   HDC dc = GetDC(shown);
-  const HGDIOBJ before = SelectObject(dc, fontOf(shown));
+  const HGDIOBJ before = SelectObject(dc, FontOf(shown));
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc, &metrics);
-  const std::wstring text = windowText(shown);
+  const std::wstring text = WindowText(shown);
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area,
             DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
   SelectObject(dc, before);
@@ -270,15 +271,15 @@ int shownLines(const WindowToolkit::Window* window, const char* name) {
   return (area.bottom - area.top) / metrics.tmHeight;
 }
 
-bool hasScrollBars(const WindowToolkit::Window* window, const char* name) {
-  return style(control(window, name)) & (WS_VSCROLL | WS_HSCROLL);
+bool HasScrollBars(const WindowToolkit::Window* window, const char* name) {
+  return Style(Control(window, name)) & (WS_VSCROLL | WS_HSCROLL);
 }
 
-Size captionSize(const WindowToolkit::Window* window, const char* name) {
-  HWND shown = control(window, name);
+Size CaptionSize(const WindowToolkit::Window* window, const char* name) {
+  HWND shown = Control(window, name);
   HDC dc = GetDC(shown);
-  const HGDIOBJ before = SelectObject(dc, fontOf(shown));
-  const std::wstring text = windowText(shown);
+  const HGDIOBJ before = SelectObject(dc, FontOf(shown));
+  const std::wstring text = WindowText(shown);
   SIZE size{};
   GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
   TEXTMETRICW metrics{};
@@ -288,39 +289,39 @@ Size captionSize(const WindowToolkit::Window* window, const char* name) {
   return {size.cx, metrics.tmHeight};
 }
 
-bool drawnInTheWindowFont(const WindowToolkit::Window* window, const char* name) {
-  HFONT expected = WindowToolkit::windowFont(GetDpiForWindow(handle(window)));
-  return fontOf(control(window, name)) == expected;
+bool DrawnInTheWindowFont(const WindowToolkit::Window* window, const char* name) {
+  HFONT expected = WindowToolkit::WindowFont(GetDpiForWindow(Handle(window)));
+  return FontOf(Control(window, name)) == expected;
 }
 
 // As a screen reader names a standard control: a box by the label created just before it,
 // anything else by its own text.
-std::string accessibleName(const WindowToolkit::Window* window, const char* name) {
-  HWND named = control(window, name);
-  if (className(named) == L"Edit") {
+std::string AccessibleName(const WindowToolkit::Window* window, const char* name) {
+  HWND named = Control(window, name);
+  if (ClassName(named) == L"Edit") {
     HWND before = GetWindow(named, GW_HWNDPREV);
-    return before && className(before) == L"Static" ? WindowToolkit::utf8(windowText(before)) : "";
+    return before && ClassName(before) == L"Static" ? WindowToolkit::Utf8(WindowText(before)) : "";
   }
-  return replaced(WindowToolkit::utf8(windowText(named)), "\r\n", "\n");
+  return Replaced(WindowToolkit::Utf8(WindowText(named)), "\r\n", "\n");
 }
 
-bool isDefaultButton(const WindowToolkit::Window* window, const char* name) {
-  HWND button = control(window, name);
+bool IsDefaultButton(const WindowToolkit::Window* window, const char* name) {
+  HWND button = Control(window, name);
   // A focused push button is drawn as the default one while it has the focus.
-  return (style(button) & BS_TYPEMASK) == BS_DEFPUSHBUTTON && GetFocus() != button;
+  return (Style(button) & BS_TYPEMASK) == BS_DEFPUSHBUTTON && GetFocus() != button;
 }
 
-bool takesFocus(const WindowToolkit::Window* window, const char* name) {
-  return style(control(window, name)) & WS_TABSTOP;
+bool TakesFocus(const WindowToolkit::Window* window, const char* name) {
+  return Style(Control(window, name)) & WS_TABSTOP;
 }
 
-void startHideLog() {
-  static HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, hideWatch, nullptr, GetCurrentThreadId());
+void StartHideLog() {
+  static HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, HideWatch, nullptr, GetCurrentThreadId());
   (void)hook;
   hidden.clear();
 }
 
-std::vector<std::string> hiddenCaptions() { return hidden; }
+std::vector<std::string> HiddenCaptions() { return hidden; }
 
 }  // namespace Driver
 

@@ -15,19 +15,19 @@ namespace {
 using Win32Test = WindowTest;
 
 // Presses a key in the control with the focus, as the keyboard would.
-void pressKey(UINT vk) {
+void PressKey(UINT vk) {
   HWND focus = GetFocus();
   MSG down{focus, WM_KEYDOWN, vk, 1, 0, {}};
-  WindowToolkit::deliver(down);
+  WindowToolkit::Deliver(down);
   MSG up{focus, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001), 0, {}};
-  WindowToolkit::deliver(up);
-  WindowToolkit::deliverWaiting();
+  WindowToolkit::Deliver(up);
+  WindowToolkit::DeliverWaiting();
 }
 
 TEST_F(Win32Test, EnterAndSpacePressTheFocusedButtonAndNothingElse) {
-  WindowToolkit::show<fmenu>();
-  WindowToolkit::show<finput>();
-  finput* entry = WindowToolkit::loaded<finput>();
+  WindowToolkit::Show<fmenu>();
+  WindowToolkit::Show<finput>();
+  finput* entry = WindowToolkit::Loaded<finput>();
   const struct {
     const char* focus;
     UINT key;
@@ -39,24 +39,24 @@ TEST_F(Win32Test, EnterAndSpacePressTheFocusedButtonAndNothingElse) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.focus) + " " + std::to_string(c.key));
     std::filesystem::remove("data.csv");
-    Driver::setText(entry, "Text1", "a");
-    Driver::setFocus(entry, c.focus);
-    pressKey(c.key);
+    Driver::SetText(entry, "Text1", "a");
+    Driver::SetFocus(entry, c.focus);
+    PressKey(c.key);
     EXPECT_EQ(std::filesystem::exists("data.csv"), c.saves);
-    EXPECT_EQ(Driver::text(entry, "Text1"), c.saves ? "" : "a");
-    EXPECT_EQ(WindowToolkit::loaded<finput>(), entry);
+    EXPECT_EQ(Driver::Text(entry, "Text1"), c.saves ? "" : "a");
+    EXPECT_EQ(WindowToolkit::Loaded<finput>(), entry);
   }
 }
 
 TEST_F(Win32Test, EnterInTheAddressStartsALineAndTabLeavesIt) {
-  WindowToolkit::show<finput>();
-  finput* entry = WindowToolkit::loaded<finput>();
-  Driver::setFocus(entry, "Text4");
-  Driver::type(entry, "Text4", "a");
-  pressKey(VK_RETURN);
-  pressKey(VK_TAB);
-  EXPECT_EQ(Driver::text(entry, "Text4"), "a\n");
-  EXPECT_EQ(Driver::focused(entry), "Command1");
+  WindowToolkit::Show<finput>();
+  finput* entry = WindowToolkit::Loaded<finput>();
+  Driver::SetFocus(entry, "Text4");
+  Driver::Type(entry, "Text4", "a");
+  PressKey(VK_RETURN);
+  PressKey(VK_TAB);
+  EXPECT_EQ(Driver::Text(entry, "Text4"), "a\n");
+  EXPECT_EQ(Driver::Focused(entry), "Command1");
 }
 
 TEST_F(Win32Test, TheFontIsJapaneseAndFitsTheCellAtEachDpi) {
@@ -64,7 +64,7 @@ TEST_F(Win32Test, TheFontIsJapaneseAndFitsTheCellAtEachDpi) {
       L"QIRO入力閲覧終了検索名前郵便番号電話番号住所名前を入力されていません。";
   for (const UINT dpi : {96u, 144u}) {
     SCOPED_TRACE(dpi);
-    HFONT font = WindowToolkit::windowFont(dpi);
+    HFONT font = WindowToolkit::WindowFont(dpi);
     LOGFONTW described{};
     ASSERT_TRUE(GetObjectW(font, sizeof described, &described));
     EXPECT_EQ(described.lfCharSet, SHIFTJIS_CHARSET);
@@ -88,8 +88,8 @@ TEST_F(Win32Test, TheFontIsJapaneseAndFitsTheCellAtEachDpi) {
 
 // Wine keeps a dialog's data outside the window, Windows in the class's extra bytes.
 TEST_F(Win32Test, FramesLeaveRoomForTheDialogManager) {
-  WindowToolkit::show<fmenu>();
-  EXPECT_GE(GetClassLongPtrW(WindowToolkit::handle(WindowToolkit::loaded<fmenu>()), GCL_CBWNDEXTRA),
+  WindowToolkit::Show<fmenu>();
+  EXPECT_GE(GetClassLongPtrW(WindowToolkit::Handle(WindowToolkit::Loaded<fmenu>()), GCL_CBWNDEXTRA),
             static_cast<ULONG_PTR>(DLGWINDOWEXTRA));
 }
 
@@ -101,10 +101,10 @@ TEST(Resources, TheProgramCarriesItsManifestVersionAndIcon) {
 }
 
 TEST_F(Win32Test, TheManifestBringsCommonControls6AndPerMonitorDpi) {
-  WindowToolkit::show<fmenu>();
+  WindowToolkit::Show<fmenu>();
   // Only version 6 buttons know their ideal size.
   SIZE ideal{};
-  EXPECT_TRUE(SendMessageW(WindowToolkit::controlNamed(WindowToolkit::loaded<fmenu>(), "Command1"),
+  EXPECT_TRUE(SendMessageW(WindowToolkit::ControlNamed(WindowToolkit::Loaded<fmenu>(), "Command1"),
                            BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)));
   EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()),
             DPI_AWARENESS_PER_MONITOR_AWARE);
