@@ -66,11 +66,25 @@ void PlaceClientArea(HWND frame, const RECT& area) {
   GetClientRect(frame, &inner);
   POINT origin{0, 0};
   ClientToScreen(frame, &origin);
+  if (origin.x == area.left && origin.y == area.top && inner.right == area.right - area.left &&
+      inner.bottom == area.bottom - area.top) {
+    return;
+  }
   const int extra_width = (outer.right - outer.left) - inner.right;
   const int extra_height = (outer.bottom - outer.top) - inner.bottom;
   SetWindowPos(frame, nullptr, area.left - (origin.x - outer.left),
                area.top - (origin.y - outer.top), area.right - area.left + extra_width,
                area.bottom - area.top + extra_height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The frame's outer rectangle at dpi for a client area of frame's twips.
+RECT outerRect(const Frame& frame, UINT dpi, RECT* client) {
+  const int left = Scaled(frame.left, dpi);
+  const int top = Scaled(frame.top, dpi);
+  RECT outer{left, top, left + Scaled(frame.width, dpi), top + Scaled(frame.height, dpi)};
+  *client = outer;
+  AdjustWindowRectExForDpi(&outer, kFrameStyle, FALSE, 0, dpi);
+  return outer;
 }
 
 HICON ProgramIcon(int size) {
@@ -231,17 +245,16 @@ NativeWindow::Child& AddChild(NativeWindow* frame, std::unique_ptr<Control> cont
                               int tab_index) {
   const int id = kFirstControlId + static_cast<int>(frame->children.size());
   control->name = name;
-  control->handle = CreateWindowExW(
-      extended_style, type, Wide(text).c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
-      frame->hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Instance(), nullptr);
-  SendMessageW(control->handle, WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont(frame->dpi)),
-               FALSE);
-  frame->children.push_back({std::move(control), place, tab_index, {}});
-  NativeWindow::Child& child = frame->children.back();
   const UINT dpi = frame->dpi;
-  SetWindowPos(child.control->handle, nullptr, Scaled(place.left, dpi), Scaled(place.top, dpi),
-               Scaled(place.width, dpi), Scaled(place.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
-  return child;
+  // Made in place: a move afterwards costs each control another round of position messages.
+  control->handle =
+      CreateWindowExW(extended_style, type, Wide(text).c_str(), WS_CHILD | WS_VISIBLE | style,
+                      Scaled(place.left, dpi), Scaled(place.top, dpi), Scaled(place.width, dpi),
+                      Scaled(place.height, dpi), frame->hwnd,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Instance(), nullptr);
+  SendMessageW(control->handle, WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont(dpi)), FALSE);
+  frame->children.push_back({std::move(control), place, tab_index, {}});
+  return frame->children.back();
 }
 
 template <class T>
@@ -266,6 +279,12 @@ LRESULT CALLBACK NativeWindow::Procedure(HWND frame, UINT message, WPARAM wparam
           static_cast<NativeWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
       self->hwnd = frame;
       SetWindowLongPtrW(frame, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+      // Given before the system makes the frame's own window, which then draws them at once.
+      const UINT dpi = GetDpiForWindow(frame);
+      SendMessageW(frame, WM_SETICON, ICON_BIG,
+                   reinterpret_cast<LPARAM>(ProgramIcon(GetSystemMetricsForDpi(SM_CXICON, dpi))));
+      SendMessageW(frame, WM_SETICON, ICON_SMALL,
+                   reinterpret_cast<LPARAM>(ProgramIcon(GetSystemMetricsForDpi(SM_CXSMICON, dpi))));
     }
     if (NativeWindow* self = Of(frame)) return self->Handle(message, wparam, lparam);
   } catch (...) {
@@ -445,8 +464,14 @@ void EndProgram() { PostQuitMessage(0); }
 Window::Window(const Frame& frame) : native_window_(new NativeWindow) {
   native_window_->owner = this;
   native_window_->frame = frame;
+  // Made at its place for the system's DPI, which is the frame's unless it opens on another
+  // monitor; every move after creation costs the frame a round of messages to the display.
+  const UINT expected = GetDpiForSystem();
+  RECT client{};
+  RECT outer = outerRect(frame, expected, &client);
   HWND created = CreateWindowExW(
-      0, MAKEINTATOM(FrameClass()), Wide(frame.caption).c_str(), kFrameStyle, 0, 0, 0, 0,
+      0, MAKEINTATOM(FrameClass()), Wide(frame.caption).c_str(), kFrameStyle, outer.left, outer.top,
+      outer.right - outer.left, outer.bottom - outer.top,
       frame.taskbar_entry ? nullptr : HiddenOwner(), nullptr, Instance(), native_window_);
   if (!created) {
     delete std::exchange(native_window_, nullptr);
@@ -454,17 +479,11 @@ Window::Window(const Frame& frame) : native_window_(new NativeWindow) {
   }
   const UINT dpi = GetDpiForWindow(created);
   native_window_->dpi = dpi ? dpi : USER_DEFAULT_SCREEN_DPI;
-  SendMessageW(created, WM_SETICON, ICON_BIG,
-               reinterpret_cast<LPARAM>(ProgramIcon(GetSystemMetricsForDpi(SM_CXICON, dpi))));
-  SendMessageW(created, WM_SETICON, ICON_SMALL,
-               reinterpret_cast<LPARAM>(ProgramIcon(GetSystemMetricsForDpi(SM_CXSMICON, dpi))));
-  const int left = Scaled(frame.left, dpi);
-  const int top = Scaled(frame.top, dpi);
-  RECT outer{left, top, left + Scaled(frame.width, dpi), top + Scaled(frame.height, dpi)};
-  const RECT client = outer;
-  AdjustWindowRectExForDpi(&outer, kFrameStyle, FALSE, 0, dpi);
-  SetWindowPos(created, nullptr, outer.left, outer.top, outer.right - outer.left,
-               outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  if (native_window_->dpi != expected) {
+    outer = outerRect(frame, native_window_->dpi, &client);
+    SetWindowPos(created, nullptr, outer.left, outer.top, outer.right - outer.left,
+                 outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   PlaceClientArea(created, client);
 }
 
