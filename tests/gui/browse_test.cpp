@@ -101,6 +101,14 @@ TEST_F(BrowseTest, AFoundEntryShowsItsFieldsWithTheAddressOnItsLines) {
   EXPECT_EQ(Driver::ShownLines(window, "Label8"), 2);
 }
 
+// A spreadsheet saves an address's line break as a bare LF, which the search gives back as is.
+TEST_F(BrowseTest, AnAddressASpreadsheetBrokeWithLFIsShownOnItsLines) {
+  WriteFile(kYamada + ",100-0001,03,\"" + kOsaka + "\n" + kKita + "\"\n");
+  EXPECT_FALSE(Find("山田"));
+  ExpectShown("山田", "100-0001", "03", "大阪府\n北区");
+  EXPECT_EQ(Driver::ShownLines(window, "Label8"), 2);
+}
+
 TEST_F(BrowseTest, TheLaterOfTwoEntriesWithOneNameIsShown) {
   WriteFile(Record(kYamada, "1", "2", "old") + Record(kSuzuki, "", "", "") +
             Record(kYamada, "3", "4", "new"));
