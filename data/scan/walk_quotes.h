@@ -21,8 +21,7 @@ std::uint64_t QuotesSse2(const char* block) {
   const __m128i quote = _mm_set1_epi8('"');
   std::uint64_t bits = 0;
   for (int part = 0; part < 4; ++part) {
-    const __m128i lanes =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+    const __m128i lanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
     bits |= static_cast<std::uint64_t>(
                 static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(lanes, quote))))
             << (16 * part);
@@ -52,7 +51,14 @@ std::size_t WalkByQuotes(const char* bytes, std::size_t blocks, const NameStart&
     std::uint64_t record_openers = 0;
     std::uint64_t bad = 0;
     std::uint64_t names = 0;
-    for (std::uint64_t left = quotes; left != 0; left &= left - 1) {
+    std::uint64_t left = quotes;
+    // A closer needs no check: the block's first quote is one when a field spans into it, and
+    // the quote after each opener is one.
+    if ((phase % 2) != 0 && left != 0) {
+      left &= left - 1;
+      phase = (phase + 1) % 8;
+    }
+    while (left != 0) {
       const int at = std::countr_zero(left);
       const std::uint64_t bit = std::uint64_t{1} << at;
       const char* p = block + at;
@@ -62,12 +68,15 @@ std::size_t WalkByQuotes(const char* bytes, std::size_t blocks, const NameStart&
             (first_start & bit) != 0 || (p[-3] == '"' && p[-2] == '\r' && p[-1] == '\n');
         if (!after_line_end) bad |= bit;
         if (NameMayStart(p, name)) names |= bit;
-      } else if (phase % 2 == 0) {
+      } else {
         // A field closed right after a line break is damage, so its quote must not follow one.
         const bool after_comma = p[-2] == '"' && p[-1] == ',' && p[-3] != '\n';
         if (!after_comma) bad |= bit;
       }
-      phase = (phase + 1) % 8;
+      // The opener and, without a branch, its closer when it lies in this block.
+      const std::uint64_t after_opener = left & (left - 1);
+      phase = (phase + 1 + (after_opener != 0 ? 1 : 0)) % 8;
+      left = after_opener & (after_opener - 1);
     }
     first_quotes = ~std::uint64_t{0};
     first_start = 0;
