@@ -3,7 +3,7 @@
 
 namespace Scan {
 
-std::size_t WalkSse2Shifts(const char* bytes, std::size_t blocks, const NameStart& name,
+std::size_t WalkSse2Quotes(const char* bytes, std::size_t blocks, const NameStart& name,
                            WalkState* state) {
   return WalkByQuotes(bytes, blocks, name, state);
 }
