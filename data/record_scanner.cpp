@@ -9,8 +9,10 @@
 //   open a record and which a field. While every record opener follows `"\r\n` and every field
 //   opener follows `",` (not after a line break, which marks damage), the records between are
 //   QIRO's own layout and whole: no byte of theirs needs looking at,
-//   except the names the marks point to. It stops at the first quote out of place and at the
-//   last record of the buffer, which it cannot see closed, and leaves both to:
+//   except the names the marks point to. (Without a carry-less multiply, the SSE2 tier marks
+//   only the quotes and checks the bytes before each opener in turn: a cheaper count.) It stops
+//   at the first quote out of place and at the last record of the buffer, which it cannot see
+//   closed, and leaves both to:
 // - the careful path (ReadRecord), byte by byte through memchr, refilling the buffer as a
 //   record crosses its end, reads any layout a spreadsheet writes: quoted fields with `""` for
 //   a quote, bare fields, LF or CR LF, empty lines. The name is gathered up to one byte more

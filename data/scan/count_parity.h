@@ -47,12 +47,5 @@ class CountByParity {
   std::uint64_t quotes_odd_, openers_odd_, fields_1_3_odd_;
 };
 
-std::uint64_t PrefixXorByShifts(std::uint64_t x) {
-  for (int shift = 1; shift < 64; shift *= 2) x ^= x << shift;
-  return x;
-}
-
-using CountByShifts = CountByParity<PrefixXorByShifts>;
-
 }  // namespace
 }  // namespace Scan

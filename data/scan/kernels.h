@@ -48,7 +48,7 @@ struct WalkState {
 // blocks; phase then stands after the block. Reads 3 bytes before bytes and 64 past the end.
 using WalkFn = std::size_t (*)(const char* bytes, std::size_t blocks, const NameStart& name,
                                WalkState* state);
-std::size_t WalkSse2Shifts(const char* bytes, std::size_t blocks, const NameStart& name,
+std::size_t WalkSse2Quotes(const char* bytes, std::size_t blocks, const NameStart& name,
                            WalkState* state);
 std::size_t WalkSse2Clmul(const char* bytes, std::size_t blocks, const NameStart& name,
                           WalkState* state);

@@ -88,7 +88,7 @@ WalkFn WalkOf(Tier tier) {
     case Tier::kBytes:
       return nullptr;
     case Tier::kSse2:
-      return WalkSse2Shifts;
+      return WalkSse2Quotes;
     case Tier::kSse2Clmul:
       return cpu.pclmul ? WalkSse2Clmul : nullptr;
     case Tier::kAvx2Clmul:
