@@ -53,17 +53,12 @@ std::string EncodeField(const std::string& text, const char* label, bool one_lin
   return std::move(encoded.bytes);
 }
 
-bool StartsWithUtf8Mark() {
+// A search that reads no record still refuses a book in UTF-8.
+void RefuseUtf8Book() {
   FileIo::Reader file;
-  if (!file.Open(kFileName)) return false;
-  char head[RecordScanner::kUtf8Mark.size()];
-  size_t got = 0;
-  while (got < sizeof head) {
-    const size_t n = file.Read(head + got, sizeof head - got);
-    if (n == 0) return false;
-    got += n;
-  }
-  return std::string_view(head, sizeof head) == RecordScanner::kUtf8Mark;
+  if (!file.Open(kFileName)) return;
+  char head[FileIo::kUtf8Mark.size()];
+  FileIo::RefuseUtf8({head, file.ReadAt(0, head, sizeof head)}, kFileName);
 }
 
 }  // namespace
@@ -78,7 +73,6 @@ void AppendRecord(const AddressRecord& record) {
     line += '"';
   }
   line += "\r\n";
-  if (StartsWithUtf8Mark()) RecordScanner::FailUtf8();
   FileIo::Append(kFileName, line);
 }
 
@@ -86,7 +80,7 @@ std::optional<AddressRecord> FindByName(std::string_view key) {
   const Cp932::Encoded encoded_key = Cp932::Encode(key);
   // No stored name can hold what the file cannot.
   if (!encoded_key.valid_utf8 || !encoded_key.missing.empty()) {
-    if (StartsWithUtf8Mark()) RecordScanner::FailUtf8();
+    RefuseUtf8Book();
     return std::nullopt;
   }
 

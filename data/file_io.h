@@ -50,6 +50,13 @@ class Reader {
 // locks to POSIX ones. Far past any real end, because Windows enforces such locks on reads.
 inline constexpr std::uint64_t kLockByte = 0x7FFFFFFFFFFFFFFE;
 
+// What Excel's "CSV UTF-8" puts first; read as code page 932 it would find nothing.
+inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// Throws the AddressFileError that says name is in UTF-8 when head, the file's first bytes (at
+// most kUtf8Mark.size()), is kUtf8Mark.
+void RefuseUtf8(std::string_view head, const char* name);
+
 // How many of the file's last bytes Append reads to decide what goes before a record.
 inline constexpr size_t kTailBytes = 1;
 
@@ -59,8 +66,9 @@ inline constexpr size_t kTailBytes = 1;
 // kTailBytes; empty for an empty file.
 std::string_view LineEndBefore(std::string_view tail);
 
-// Appends record to name, which must be a regular file or none, with one write under an
-// exclusive lock, first writing what LineEndBefore asks for, and returns once it is on disk.
+// Appends record to name, which must be a regular file or none and not in UTF-8 (RefuseUtf8),
+// with one write under an exclusive lock, first writing what LineEndBefore asks for, and returns
+// once it is on disk.
 // A failed or short write is rolled back to the old length; a failed rollback is reported too.
 void Append(const char* name, std::string_view record);
 

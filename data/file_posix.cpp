@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -115,13 +116,12 @@ int Lock(int fd, short type) {
   return Retry([&] { return ::fcntl(fd, F_SETLKW, &range); });
 }
 
-// The file's last bytes, at most kTailBytes of them.
-std::string Tail(int fd, off_t size, const char* name) {
-  const off_t from = size > static_cast<off_t>(kTailBytes) ? size - kTailBytes : 0;
-  std::string tail(static_cast<size_t>(size - from), '\0');
-  const ssize_t got = Retry([&] { return ::pread(fd, tail.data(), tail.size(), from); });
-  if (got != static_cast<ssize_t>(tail.size())) Fail(name, Action::kRead, got < 0 ? errno : EIO);
-  return tail;
+// The file's bytes from `from` up to `to`, which is within the file.
+std::string BytesAt(int fd, off_t from, off_t to, const char* name) {
+  std::string bytes(static_cast<size_t>(to - from), '\0');
+  const ssize_t got = Retry([&] { return ::pread(fd, bytes.data(), bytes.size(), from); });
+  if (got != static_cast<ssize_t>(bytes.size())) Fail(name, Action::kRead, got < 0 ? errno : EIO);
+  return bytes;
 }
 
 }  // namespace
@@ -200,7 +200,10 @@ void Append(const char* name, std::string_view record) {
   struct stat st;
   if (::fstat(fd.get(), &st) != 0) Fail(name, Action::kOpen, errno);
 
-  std::string out(LineEndBefore(Tail(fd.get(), st.st_size, name)));
+  const off_t size = st.st_size;
+  RefuseUtf8(BytesAt(fd.get(), 0, std::min<off_t>(size, kUtf8Mark.size()), name), name);
+  std::string out(
+      LineEndBefore(BytesAt(fd.get(), std::max<off_t>(size - kTailBytes, 0), size, name)));
   out += record;
   int err = 0;
   size_t done = 0;

@@ -172,6 +172,14 @@ void Append(const char* name, std::string_view record) {
   if (!GetFileSizeEx(file.get(), &size)) Fail(name, Action::kOpen, GetLastError());
   const auto old_size = static_cast<std::uint64_t>(size.QuadPart);
 
+  const DWORD head_size =
+      static_cast<DWORD>(old_size < kUtf8Mark.size() ? old_size : kUtf8Mark.size());
+  std::string head(head_size, '\0');
+  if (head_size > 0 && !ReadAt(file.get(), 0, head.data(), head_size)) {
+    Fail(name, Action::kRead, GetLastError());
+  }
+  RefuseUtf8(head, name);
+
   const DWORD tail_size = static_cast<DWORD>(old_size < kTailBytes ? old_size : kTailBytes);
   std::string tail(tail_size, '\0');
   if (tail_size > 0 && !ReadAt(file.get(), old_size - tail_size, tail.data(), tail_size)) {

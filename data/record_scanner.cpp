@@ -144,10 +144,11 @@ class Scanner {
 
   bool AtEnd() { return pos_ == end_ && !Fill(); }
 
-  // Whether the file starts with kUtf8Mark; only at the start.
-  bool AtUtf8Mark() {
-    return !AtEnd() && end_ >= kUtf8Mark.size() &&
-           std::string_view(buffer_, kUtf8Mark.size()) == kUtf8Mark;
+  // The file's first bytes as far as the buffer holds them, up to kUtf8Mark.size(); only at the
+  // start.
+  std::string_view Head() {
+    if (AtEnd()) return {};
+    return std::string_view(buffer_, std::min(end_, FileIo::kUtf8Mark.size()));
   }
 
   // The careful path: reads one record in any layout a spreadsheet writes, or one empty line
@@ -398,7 +399,7 @@ class Scanner {
 
 // The last whole record whose name is key.
 std::optional<Match> ScanForLast(Scanner& scan, std::string_view key, Tier tier) {
-  if (scan.AtUtf8Mark()) FailUtf8();
+  FileIo::RefuseUtf8(scan.Head(), AddressFile::kFileName);
   const Scan::WalkFn walk = Scan::WalkOf(tier);
   const Scan::NameStart name_start = NameStartOf(key);
   using Status = Scanner::Status;
@@ -549,12 +550,6 @@ std::optional<AddressRecord> FindLast(FileIo::Reader& file, std::string_view key
     if (!last) file.Unlock();
     if (record || last) return record;
   }
-}
-
-void FailUtf8() {
-  throw AddressFileError(std::string(AddressFile::kFileName) +
-                         " は UTF-8 で保存されているため使えません。"
-                         "シフトJIS の CSV として保存し直してください。");
 }
 
 Tier UseTier(Tier tier) { return std::exchange(Current(), tier); }

@@ -34,12 +34,6 @@ struct Options {
 std::optional<AddressRecord> FindLast(FileIo::Reader& file, std::string_view key,
                                       const Options& options = {});
 
-// What Excel's "CSV UTF-8" puts first; read as code page 932 it would find nothing.
-inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-
-// Throws the AddressFileError that says data.csv is in UTF-8.
-[[noreturn]] void FailUtf8();
-
 // The tier FindByName reads with; a hook for benchmarks. Returns the one used before.
 Tier UseTier(Tier tier);
 Tier CurrentTier();
