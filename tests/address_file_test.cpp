@@ -482,20 +482,24 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName);
 
 TEST_F(AddressBook, ASaveAfterAnyShortDamageIsFound) {
-  // Every tail of up to three of the bytes that steer the reader, before saves that start with
-  // what a cut-off field would read on with.
+  // Every tail of up to three of the bytes that steer the reader, at a line's start and in the
+  // fourth and fifth columns of a row, before saves that start with what a cut-off field would
+  // read on with.
   const std::string bytes = "\",\r\nx";
-  std::vector<std::string> damages = {""};
-  for (size_t i = 0; damages[i].size() < 3; ++i) {
-    for (const char c : bytes) damages.push_back(damages[i] + c);
+  std::vector<std::string> tails = {""};
+  for (size_t i = 0; tails[i].size() < 3; ++i) {
+    for (const char c : bytes) tails.push_back(tails[i] + c);
   }
   const std::vector<AddressRecord> saves = {
       {",", ",", ",", "\r\nx"}, {"", "", "", "\r\n"}, {",x", "", "", "\n"}};
-  for (const std::string& damage : damages) {
-    for (const AddressRecord& saved : saves) {
-      WriteFile(damage);
-      AppendRecord(saved);
-      EXPECT_EQ(FindByName(saved.Name), saved) << ::testing::PrintToString(damage);
+  for (const std::string lead : {"", "x,,,", "x,,,,"}) {
+    for (const std::string& tail : tails) {
+      const std::string damage = lead + tail;
+      for (const AddressRecord& saved : saves) {
+        WriteFile(damage);
+        AppendRecord(saved);
+        EXPECT_EQ(FindByName(saved.Name), saved) << ::testing::PrintToString(damage);
+      }
     }
   }
 }
