@@ -15,8 +15,8 @@
 //   closed, and leaves both to:
 // - the careful path (ReadRecord), byte by byte through memchr, refilling the buffer as a
 //   record crosses its end, reads any layout a spreadsheet writes: quoted fields with `""` for
-//   a quote, bare fields, LF or CR LF, empty lines. The name is gathered up to one byte more
-//   than the key; the other fields are only skipped.
+//   a quote, bare fields, LF or CR LF, empty lines, columns after the fourth. The name is
+//   gathered up to one byte more than the key; the other fields are only skipped.
 // - Damage: a record that does not read is skipped by NextLine, which seeks back to its start
 //   and on to the start of the next line, into earlier buffers if need be.
 //
@@ -153,25 +153,23 @@ class Scanner {
 
   // The careful path: reads one record in any layout a spreadsheet writes, or one empty line
   // (*fields is then 0). on_piece(field, text, last) gets the text of each of the first four
-  // fields in pieces, then an empty one with last set; fields past the fourth must be empty.
+  // fields in pieces, then an empty one with last set. Fields past the fourth (a column a user
+  // added) are not given, but read by the same rules, so damage in them is damage still.
   template <class OnPiece>
   Status ReadRecord(OnPiece on_piece, std::size_t* fields) {
     *fields = 0;
     int c = Peek();
     if (c == '\n' || c == '\r') return LineEnd();
+    const auto ignore = [](int, std::string_view, bool) {};
     for (std::size_t i = 0;; ++i) {
-      c = Peek();
       const int field = static_cast<int>(i);
       Status s;
-      if (c == '"') {
+      if (Peek() == '"') {
         ++pos_;
-        if (i >= 4) return Status::kBad;
-        s = Quoted(field, on_piece);
+        s = i < 4 ? Quoted(field, on_piece) : Quoted(field, ignore);
         if (s == Status::kOk) s = AfterQuote();
-      } else if (i >= 4) {
-        s = c == ',' || c == '\n' || c == '\r' || c == -1 ? Status::kOk : Status::kBad;
       } else {
-        s = Bare(field, on_piece);
+        s = i < 4 ? Bare(field, on_piece) : Bare(field, ignore);
       }
       if (s != Status::kOk) return s;
       *fields = i + 1;

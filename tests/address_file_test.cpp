@@ -175,10 +175,18 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"a field without quotes is read as it stands",
                  "\"a\",1,\"\",\"\"\r\n" + Record("b", "2", "", ""), "a",
                  AddressRecord{"a", "1", "", ""}},
-        FindCase{"a record of five fields is skipped",
-                 "\"a\",\"1\",\"\",\"\",\"\"\r\n" + Record("b", "2", "", ""), "a", std::nullopt},
-        FindCase{"a fifth field that is not empty makes the record unreadable",
-                 "a,1,2,3,x\n" + Record("b", "2", "", ""), "a", std::nullopt},
+        FindCase{"a quoted empty field after the fourth is ignored",
+                 "\"a\",\"1\",\"\",\"\",\"\"\r\n" + Record("b", "2", "", ""), "a",
+                 AddressRecord{"a", "1", "", ""}},
+        FindCase{"a field after the fourth that is not empty is ignored",
+                 "a,1,2,3,x\n" + Record("b", "2", "", ""), "a", AddressRecord{"a", "1", "2", "3"}},
+        FindCase{"text after the closing quote of a fifth field makes the record unreadable",
+                 "\"a\",\"1\",\"\",\"\",\"x\"y\r\n" + Record("b", "2", "", ""), "a", std::nullopt},
+        FindCase{"a line in a fifth field that begins with a quote and a comma is damage",
+                 "\"a\",\"1\",\"\",\"\",\"x\n\",\"\"\r\n" + Record("b", "2", "", ""), "a",
+                 std::nullopt},
+        FindCase{"a fifth field cut off at the end does not hide the lines after its start",
+                 "\"a\",\"1\",\"\",\"\",\"x\nb,2,,", "b", AddressRecord{"b", "2", "", ""}},
         FindCase{"a quote inside an unquoted field makes the record unreadable",
                  "a,1\"2,,\n" + Record("b", "2", "", ""), "a", std::nullopt},
         FindCase{"text after a closing quote makes the record unreadable",
@@ -293,6 +301,17 @@ INSTANTIATE_TEST_SUITE_P(
         SpreadsheetCase{"rows with empty columns after the fourth",
                         "a,1,2,3,,\r\nb,,,,\n",
                         {{"a", "1", "2", "3"}, {"b", "", "", ""}}},
+        SpreadsheetCase{
+            "every field quoted, the empty columns after the fourth too",
+            "\"a\",\"1\",\"2\",\"3\",\"\"\r\n\"b\",\"\",\"\",\"\",\"\",\"\"\n"
+            "\"c\",\"\",\"\",\"x\",,\"\"\r\n\"d\",\"\",\"\",\"\",\"\"",
+            {{"a", "1", "2", "3"}, {"b", "", "", ""}, {"c", "", "", "x"}, {"d", "", "", ""}}},
+        SpreadsheetCase{"a memo column after the fourth",
+                        kTitles + ",memo\r\n\"" + kYamada + "\",\"530-0001\",\"06-1111-2222\",\"" +
+                            kOsaka + "\n" + kKita +
+                            "1,2\",\"call \"\"after 6\"\",\nweekdays\"\r\n" + kSato +
+                            ",,,,memo,more\n",
+                        {kTitlesEntry, kYamadaEntry, kSatoEntry}},
         SpreadsheetCase{"a line break in a name cell", "\"a\nb\",1,,\n", {{"a\nb", "1", "", ""}}},
         SpreadsheetCase{"the spreadsheet's rows and QIRO's saves after them",
                         kSato + ",,,\n" + Record("a", "1", "", "x\r\ny") + "b,2,,\n" +
@@ -478,24 +497,34 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"a field cut after a quoted quote", "\"a\",\"\"\"", {"b", "", "", ""}},
         DamageCase{"a field cut after a CR", "\"a\",\"x\r", {",", "", ",", ""}},
         DamageCase{"an unquoted row cut after a quote", "a,b\"", {"a", "", "", ""}},
-        DamageCase{"a spreadsheet row without its line end", "a,1,2,3", {"a", "4", "", ""}}),
+        DamageCase{"a spreadsheet row without its line end", "a,1,2,3", {"a", "4", "", ""}},
+        DamageCase{"a memo column cut off after a line break then a name that starts with a comma",
+                   "\"a\",\"\",\"\",\"\",\"memo\n",
+                   {",a", "", "", ""}},
+        DamageCase{"a memo column cut off after a line break then an empty name",
+                   "\"a\",\"\",\"\",\"\",\"memo\r\n",
+                   {"", "", "", ""}}),
     CaseName);
 
 TEST_F(AddressBook, ASaveAfterAnyShortDamageIsFound) {
-  // Every tail of up to three of the bytes that steer the reader, before saves that start with
-  // what a cut-off field would read on with.
+  // Every tail of up to three of the bytes that steer the reader, at a line's start and in the
+  // fourth and fifth columns of a row, before saves that start with what a cut-off field would
+  // read on with.
   const std::string bytes = "\",\r\nx";
-  std::vector<std::string> damages = {""};
-  for (size_t i = 0; damages[i].size() < 3; ++i) {
-    for (const char c : bytes) damages.push_back(damages[i] + c);
+  std::vector<std::string> tails = {""};
+  for (size_t i = 0; tails[i].size() < 3; ++i) {
+    for (const char c : bytes) tails.push_back(tails[i] + c);
   }
   const std::vector<AddressRecord> saves = {
       {",", ",", ",", "\r\nx"}, {"", "", "", "\r\n"}, {",x", "", "", "\n"}};
-  for (const std::string& damage : damages) {
-    for (const AddressRecord& saved : saves) {
-      WriteFile(damage);
-      AppendRecord(saved);
-      EXPECT_EQ(FindByName(saved.Name), saved) << ::testing::PrintToString(damage);
+  for (const std::string lead : {"", "x,,,", "x,,,,"}) {
+    for (const std::string& tail : tails) {
+      const std::string damage = lead + tail;
+      for (const AddressRecord& saved : saves) {
+        WriteFile(damage);
+        AppendRecord(saved);
+        EXPECT_EQ(FindByName(saved.Name), saved) << ::testing::PrintToString(damage);
+      }
     }
   }
 }

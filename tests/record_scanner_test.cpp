@@ -58,6 +58,10 @@ TEST_F(Scanner, EveryTierFindsTheSameRecord) {
       {"rows ending in LF", run + "\"k\",\"lf\",\"\",\"\"\n" + run, "k", "lf"},
       {"a doubled quote", run + "\"k\",\"x\"\"y\",\"\",\"\"\r\n" + run, "k", "x\"y"},
       {"bare fields", run + "k,bare,,\r\n" + run, "k", "bare"},
+      {"a quoted empty fifth field", run + "\"k\",\"q\",\"\",\"\",\"\"\r\n" + run, "k", "q"},
+      {"a match before a row with a memo column",
+       run + Record("k", "1") + "\"j\",\"\",\"\",\"\",\"memo\"\r\n" + run, "k", "1"},
+      {"a match with a memo column", run + "\"k\",\"m\",\"\",\"\",\"x\"\r\n" + run, "k", "m"},
       {"a key that spells the separators", run + Record("", "x"), "\",\"", std::nullopt},
       {"a key holding a quote", run + Record("k", "1"), "k\"", std::nullopt},
   };

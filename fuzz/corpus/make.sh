@@ -39,6 +39,9 @@ seed cut-after-line-then-empty-name '\x06\xff\xff\xff\r\nx"a","b","c","x\r\n'
 seed line-begins-with-quote-comma '\x01b"b","","","x\n",""\r\n"b","1","",""\n'
 seed line-break-in-saved-name '\x05\r\nKey"a","b","c","cut'
 seed utf8-mark '\x01a\xef\xbb\xbfa,1,2,3\r\n'
+seed quote-all-empty-columns '\x01a"a","1","2","3",""\r\n"b","","","","",""\n"a","2","",,""'
+seed memo-column '\x01m"m","1","","","call, ""after 6""\nweekdays"\r\nm,2,,,memo,x\n'
+seed memo-cut-then-comma-name '\x02,a"a","","","","memo\n'
 
 # roundtrip: fields separated by 0xFF, four to a record.
 rt() { printf "$2" >"roundtrip/$1"; }
@@ -69,3 +72,5 @@ sc lf-rows '\x01\x30a'$run'"a","lf","",""\n"a","lf2","",""\n'$run
 sc utf8-mark '\x01\x10a\xef\xbb\xbf'$run
 sc empty-key '\x00\x20'$run'"","e","",""\r\n'$run
 sc edge '\x81\x00a'$run$run
+sc quote-all-empty-columns '\x01\x30a'$run'"a","q","","",""\r\n"b","","","","",""\n'$run
+sc memo-column '\x01\x20a'$run'"a","m","","","memo, ""x""\nmore",x\r\n'$run
