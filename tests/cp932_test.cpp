@@ -42,7 +42,7 @@ std::string Hex(std::string_view bytes) {
 }
 
 bool LoadTables(Tables& t) {
-  const std::string dir = QIRO_REFDATA;
+  const std::string dir = QIRO_CP932_TABLES;
   std::ifstream table(dir + "/CP932.TXT", std::ios::binary);
   std::ifstream bestfit(dir + "/bestfit932.txt", std::ios::binary);
   if (!table || !bestfit) return false;
@@ -71,7 +71,7 @@ class Cp932Tables : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { loaded_ = LoadTables(tables_); }
   void SetUp() override {
-    if (!loaded_) GTEST_SKIP() << "code page 932 tables not found at " << QIRO_REFDATA;
+    if (!loaded_) FAIL() << "code page 932 tables missing or cut short in " << QIRO_CP932_TABLES;
   }
   static bool IsUserDefined(char32_t c) { return c >= 0xE000 && c <= 0xE757; }
 

@@ -10,8 +10,8 @@ QIRO_FUZZ_PACKAGES=(clang libclang-rt-dev llvm)
 QIRO_WINE_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 googletest locales xvfb fonts-noto-cjk)
 # tools/screenshots: a virtual X display, a window manager, and tools to drive and capture it.
 QIRO_SCREENSHOT_PACKAGES=(xvfb openbox xdotool imagemagick x11-utils fonts-noto-cjk)
-# Building the .deb (dpkg-shlibdeps, file) and checking its desktop entry.
-QIRO_DEB_PACKAGES=(dpkg-dev file desktop-file-utils)
+# Building the .deb (dpkg-shlibdeps, file) and checking it, its metadata and its desktop entry.
+QIRO_DEB_PACKAGES=(dpkg-dev file lintian appstream desktop-file-utils)
 # tools/ci/25-spreadsheet: LibreOffice Calc without a display, to open and save the book.
 QIRO_SPREADSHEET_PACKAGES=(libreoffice-calc-nogui)
 # Windows packages: NSIS makes the installer; Wine runs it on a virtual X display in Japanese.
