@@ -1,4 +1,6 @@
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,6 +126,34 @@ std::string BytesAt(int fd, off_t from, off_t to, const char* name) {
   return bytes;
 }
 
+// A write past the file-size limit raises SIGXFSZ, whose default action ends the process halfway
+// through the record. Held off in this thread, the write fails with EFBIG instead, and its
+// signal is taken back before the old mask returns.
+class SizeLimitSignalHeld {
+ public:
+  SizeLimitSignalHeld() {
+    sigemptyset(&xfsz_);
+    sigaddset(&xfsz_, SIGXFSZ);
+    pthread_sigmask(SIG_BLOCK, &xfsz_, &old_);
+  }
+  ~SizeLimitSignalHeld() {
+    sigset_t pending;
+    int taken = 0;
+    // One held off before this save is the caller's, not the write's.
+    if (!sigismember(&old_, SIGXFSZ) && sigpending(&pending) == 0 &&
+        sigismember(&pending, SIGXFSZ)) {
+      sigwait(&xfsz_, &taken);
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  SizeLimitSignalHeld(const SizeLimitSignalHeld&) = delete;
+  SizeLimitSignalHeld& operator=(const SizeLimitSignalHeld&) = delete;
+
+ private:
+  sigset_t xfsz_;
+  sigset_t old_;
+};
+
 }  // namespace
 
 Reader::~Reader() {
@@ -206,14 +236,17 @@ void Append(const char* name, std::string_view record) {
       LineEndBefore(BytesAt(fd.get(), std::max<off_t>(size - kTailBytes, 0), size, name)));
   out += record;
   int err = 0;
-  size_t done = 0;
-  while (err == 0 && done < out.size()) {
-    const ssize_t n =
-        Retry([&] { return ::write(fd.get(), out.data() + done, out.size() - done); });
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-    } else {
-      err = n < 0 ? errno : ENOSPC;
+  {
+    const SizeLimitSignalHeld held;
+    size_t done = 0;
+    while (err == 0 && done < out.size()) {
+      const ssize_t n =
+          Retry([&] { return ::write(fd.get(), out.data() + done, out.size() - done); });
+      if (n > 0) {
+        done += static_cast<size_t>(n);
+      } else {
+        err = n < 0 ? errno : ENOSPC;
+      }
     }
   }
   if (err == 0 && Retry([&] { return ::fdatasync(fd.get()); }) != 0) err = errno;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -250,20 +251,41 @@ TEST_F(FileFaults, SaveIsOnDiskBeforeItReturns) {
 
 #endif
 
+// The library itself keeps SIGXFSZ from ending the process, whatever the program set it to, and
+// leaves the signal as it found it.
+struct SizeLimitCase {
+  const char* what;
+  void (*action)(int);
+};
+
 TEST_F(FileFaults, WriteCutShortByTheFileSizeLimitIsRolledBack) {
   const std::string before = "\"a\",\"\",\"\",\"\"\r\n";
-  WriteFile(before);
-  const int status = InChild([&] {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlim_t limit = before.size() + 8;
-    const rlimit r{limit, limit};
-    setrlimit(RLIMIT_FSIZE, &r);
-    return MessageOf([] {
-             AppendRecord({"long enough to pass the limit", "", "", ""});
-           }) == "data.csv に書き込めません（ファイルが大きすぎます）。";
-  });
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(ReadFile(), before);
+  const std::vector<SizeLimitCase> cases = {
+      {"the default action, which ends the process", SIG_DFL},
+      {"ignored, as the Qt backend sets it", SIG_IGN},
+  };
+  for (const SizeLimitCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(before);
+    const int status = InChild([&] {
+      signal(SIGXFSZ, c.action);
+      const rlim_t limit = before.size() + 8;
+      const rlimit r{limit, limit};
+      setrlimit(RLIMIT_FSIZE, &r);
+      const std::string got = MessageOf([] {
+        AppendRecord({"long enough to pass the limit", "", "", ""});
+      });
+      sigset_t blocked;
+      sigset_t pending;
+      pthread_sigmask(SIG_SETMASK, nullptr, &blocked);
+      sigpending(&pending);
+      return got == "data.csv に書き込めません（ファイルが大きすぎます）。" &&
+             !sigismember(&blocked, SIGXFSZ) && !sigismember(&pending, SIGXFSZ);
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? strsignal(WTERMSIG(status)) : "");
+    EXPECT_EQ(ReadFile(), before);
+  }
 }
 
 TEST_F(FileFaults, RecordIsInTheFileWhenTheProgramIsKilledRightAfterTheSave) {
