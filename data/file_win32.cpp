@@ -1,6 +1,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "address_file_error.h"
@@ -86,6 +88,34 @@ bool ReadAt(HANDLE h, std::uint64_t offset, char* buffer, DWORD size) {
   return ReadFile(h, buffer, size, &got, &at) && got == size;
 }
 
+DWORD LockByte(HANDLE h, DWORD flags) {
+  OVERLAPPED lock_at = At(kLockByte);
+  return LockFileEx(h, flags, 0, 1, 0, &lock_at) ? 0 : GetLastError();
+}
+
+// Takes the lock, waiting at most kLockWait: a program that locks the whole file must not freeze
+// the window. The wait is the system's, so savers take turns even when one saves without a pause;
+// a duplicate of the handle shares its locks, and the waiting thread owns it.
+void LockWithin(HANDLE h, DWORD flags, const char* name, Action action) {
+  DWORD err = LockByte(h, flags | LOCKFILE_FAIL_IMMEDIATELY);
+  if (err == 0) return;
+  if (err != ERROR_LOCK_VIOLATION) Fail(name, action, err);
+  HANDLE copy = INVALID_HANDLE_VALUE;
+  if (!DuplicateHandle(GetCurrentProcess(), h, GetCurrentProcess(), &copy, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS)) {
+    Fail(name, action, GetLastError());
+  }
+  const auto waiter = std::make_shared<Handle>(copy);
+  const std::optional<int> result =
+      WaitAtMost([waiter, flags] { return static_cast<int>(LockByte(waiter->get(), flags)); },
+                 [waiter] {
+                   OVERLAPPED lock_at = At(kLockByte);
+                   UnlockFileEx(waiter->get(), 0, 1, 0, &lock_at);
+                 });
+  if (!result) throw AddressFileError(BusyMessage(name, action));
+  if (*result != 0) Fail(name, action, static_cast<DWORD>(*result));
+}
+
 }  // namespace
 
 Reader::~Reader() {
@@ -143,10 +173,7 @@ size_t Reader::ReadAt(std::uint64_t offset, char* buffer, size_t size) {
 }
 
 void Reader::LockShared() {
-  OVERLAPPED lock_at = At(kLockByte);
-  if (!LockFileEx(reinterpret_cast<HANDLE>(handle_), 0, 0, 1, 0, &lock_at)) {
-    Fail(name_, Action::kRead, GetLastError());
-  }
+  LockWithin(reinterpret_cast<HANDLE>(handle_), 0, name_, Action::kRead);
 }
 
 void Reader::Unlock() {
@@ -163,10 +190,7 @@ void Append(const char* name, std::string_view record) {
   if (file.get() == INVALID_HANDLE_VALUE) Fail(name, Action::kOpen, GetLastError());
   RefuseAllButFiles(file.get(), name);
 
-  OVERLAPPED lock_at = At(kLockByte);
-  if (!LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &lock_at)) {
-    Fail(name, Action::kOpen, GetLastError());
-  }
+  LockWithin(file.get(), LOCKFILE_EXCLUSIVE_LOCK, name, Action::kWrite);
 
   LARGE_INTEGER size;
   if (!GetFileSizeEx(file.get(), &size)) Fail(name, Action::kOpen, GetLastError());
@@ -210,6 +234,7 @@ void Append(const char* name, std::string_view record) {
     }
     throw AddressFileError(message);
   }
+  OVERLAPPED lock_at = At(kLockByte);
   UnlockFileEx(file.get(), 0, 1, 0, &lock_at);
   // The record is on disk: reporting a failed close would only make the user save it twice.
   CloseHandle(file.release());

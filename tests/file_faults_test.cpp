@@ -25,7 +25,10 @@
 #include <cstddef>
 #include <iterator>
 #endif
-#ifndef _WIN32
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -123,6 +126,142 @@ TEST_F(FileFaults, TwoSaversAtOnceAfterACutOffRecord) {
   SaveMany(1);
   first.join();
   ExpectEverySaveWhole();
+}
+
+// Another program that holds a lock over the whole of data.csv while it lives, as a backup tool
+// or a database engine may. Lets go once the holder goes out of scope.
+class WholeFileLocked {
+ public:
+  WholeFileLocked();
+  ~WholeFileLocked();
+  WholeFileLocked(const WholeFileLocked&) = delete;
+  WholeFileLocked& operator=(const WholeFileLocked&) = delete;
+  // Whether the other program holds its lock.
+  bool holds() const { return holds_; }
+
+ private:
+  bool holds_ = false;
+#ifdef _WIN32
+  PROCESS_INFORMATION process_{};
+  HANDLE to_holder_ = nullptr;
+#else
+  pid_t pid_ = -1;
+  int to_holder_ = -1;
+#endif
+};
+
+#ifdef _WIN32
+
+WholeFileLocked::WholeFileLocked() {
+  wchar_t path[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring holder(path, length);
+  holder.replace(holder.find_last_of(L"\\/") + 1, std::wstring::npos, L"lock_holder.exe");
+  std::wstring command = L"\"" + holder + L"\" data.csv";
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE in_read, in_write, out_read, out_write;
+  if (!CreatePipe(&in_read, &in_write, &inherit, 0)) return;
+  if (!CreatePipe(&out_read, &out_write, &inherit, 0)) return;
+  SetHandleInformation(in_write, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in_read;
+  startup.hStdOutput = out_write;
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  const bool started = CreateProcessW(holder.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
+                                      nullptr, nullptr, &startup, &process_);
+  CloseHandle(in_read);
+  CloseHandle(out_write);
+  to_holder_ = in_write;
+  char said[7] = {};
+  DWORD got = 0;
+  holds_ = started && ReadFile(out_read, said, 6, &got, nullptr) && std::string(said) == "locked";
+  CloseHandle(out_read);
+}
+
+WholeFileLocked::~WholeFileLocked() {
+  CloseHandle(to_holder_);
+  if (process_.hProcess == nullptr) return;
+  WaitForSingleObject(process_.hProcess, INFINITE);
+  CloseHandle(process_.hProcess);
+  CloseHandle(process_.hThread);
+}
+
+#else
+
+WholeFileLocked::WholeFileLocked() {
+  int to_holder[2];
+  int from_holder[2];
+  if (pipe(to_holder) != 0 || pipe(from_holder) != 0) return;
+  pid_ = fork();
+  if (pid_ == 0) {
+    close(to_holder[1]);
+    close(from_holder[0]);
+    const int fd = ::open("data.csv", O_RDWR);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;  // l_start and l_len 0: from the start to any end
+    char go = 'l';
+    if (fd < 0 || ::fcntl(fd, F_SETLK, &whole) != 0 || write(from_holder[1], &go, 1) != 1) {
+      _exit(1);
+    }
+    while (read(to_holder[0], &go, 1) > 0) {
+    }
+    _exit(0);
+  }
+  close(to_holder[0]);
+  close(from_holder[1]);
+  to_holder_ = to_holder[1];
+  char said = 0;
+  holds_ = pid_ > 0 && read(from_holder[0], &said, 1) == 1;
+  close(from_holder[0]);
+}
+
+WholeFileLocked::~WholeFileLocked() {
+  close(to_holder_);
+  if (pid_ > 0) waitpid(pid_, nullptr, 0);
+}
+
+#endif
+
+// What the user is told while another program holds the lock, after the bounded wait (the real
+// one: the test waits as the user would).
+struct LockedCase {
+  const char* what;
+  std::function<void()> act;
+  std::string message;
+};
+
+TEST_F(FileFaults, AnotherProgramsLockIsWaitedForABoundedTime) {
+  const std::string before = "\"a\",\"1\",\"\",\"\"\r\n";
+  WriteFile(before);
+  const std::vector<LockedCase> cases = {
+      {"a save writes nothing",
+       [] {
+         AppendRecord({"b", "", "", ""});
+       },
+       "data.csv に書き込めません（ほかのプログラムが使用中です）。"
+       "そのプログラムを閉じてから、もう一度お試しください。"},
+      {"a search gives no record it could not check again", [] { FindByName("a"); },
+       "data.csv を読み込めません（ほかのプログラムが使用中です）。"
+       "そのプログラムを閉じてから、もう一度お試しください。"},
+      {"a search that finds nothing checks nothing, and ends at once",
+       [] { EXPECT_FALSE(FindByName("b")); }, "(no failure)"},
+  };
+  {
+    const WholeFileLocked other;
+    ASSERT_TRUE(other.holds());
+    for (const LockedCase& c : cases) {
+      SCOPED_TRACE(c.what);
+      EXPECT_EQ(MessageOf(c.act), c.message);
+      EXPECT_EQ(ReadFile(), before);
+    }
+  }
+  AppendRecord({"b", "2", "", ""});
+  EXPECT_EQ(FindByName("b"), (AddressRecord{"b", "2", "", ""}));
+  EXPECT_EQ(FindByName("a"), (AddressRecord{"a", "1", "", ""}));
 }
 
 #ifndef _WIN32
