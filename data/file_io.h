@@ -82,10 +82,18 @@ inline constexpr size_t kTailBytes = 1;
 // kTailBytes; empty for an empty file.
 std::string_view LineEndBefore(std::string_view tail);
 
+// The lock file LibreOffice writes beside a book it has open: ".~lock.<file name>#".
+std::string OfficeLockOf(const char* name);
+
+// Throws the AddressFileError that says name is open in LibreOffice, by whom and since when, when
+// its lock file (OfficeLockOf) stands. LibreOffice takes no system lock on a CSV file, and its
+// next save of the book would drop every record saved meanwhile.
+void RefuseBookOpenInOffice(const char* name);
+
 // Appends record to name, which must be a regular file or none and not in UTF-8 (RefuseUtf8),
 // with one write under an exclusive lock, first writing what LineEndBefore asks for, and returns
-// once it is on disk. Throws, writing nothing, when another program holds the lock for all of
-// kLockWait.
+// once it is on disk. Throws, writing nothing, when the book is open in LibreOffice
+// (RefuseBookOpenInOffice) or another program holds the lock for all of kLockWait.
 // A failed or short write is rolled back to the old length; a failed rollback is reported too.
 void Append(const char* name, std::string_view record);
 

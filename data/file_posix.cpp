@@ -255,6 +255,7 @@ void Reader::Unlock() {
 }
 
 void Append(const char* name, std::string_view record) {
+  RefuseBookOpenInOffice(name);
   Fd fd(OpenRegular(name, O_RDWR | O_APPEND, Action::kOpen));
   // Whoever finds no file syncs the folder too, whether or not another saver made it first.
   const bool created = fd.get() < 0 && errno == ENOENT;

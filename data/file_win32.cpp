@@ -46,6 +46,13 @@ std::string Reason(DWORD err) {
       throw AddressFileError(Message(name, action, kFolderReason));
     }
   }
+  // The system's "sharing violation" does not tell the user what to do; Excel keeps a book it
+  // has open from being written, and a program that locks the whole file keeps out reads too.
+  if (err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION) {
+    throw AddressFileError(
+        Message(name, action, "表計算ソフトなど、ほかのプログラムで開かれています") +
+        "そのプログラムで " + name + " を閉じてから、もう一度お試しください。");
+  }
   throw AddressFileError(Message(name, action, Reason(err)));
 }
 
@@ -184,6 +191,7 @@ void Reader::Unlock() {
 }
 
 void Append(const char* name, std::string_view record) {
+  RefuseBookOpenInOffice(name);
   Handle file(CreateFileW(Wide(name).c_str(), GENERIC_READ | GENERIC_WRITE,
                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                           FILE_ATTRIBUTE_NORMAL, nullptr));

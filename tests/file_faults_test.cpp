@@ -128,6 +128,101 @@ TEST_F(FileFaults, TwoSaversAtOnceAfterACutOffRecord) {
   ExpectEverySaveWhole();
 }
 
+// LibreOffice's lock file beside the book, in the shapes it takes, and who and when the message
+// names. The first is what LibreOffice 7.4 writes with no name set in its options.
+struct OfficeLockCase {
+  const char* what;
+  std::string lock_file;
+  std::string reason;
+};
+
+TEST_F(FileFaults, BookOpenInLibreOfficeIsNotSavedTo) {
+  const std::string before = "\"a\",\"1\",\"\",\"\"\r\n";
+  const std::string advice =
+      "LibreOffice で data.csv を閉じてから、もう一度保存してください。"
+      "LibreOffice を起動していないのにこの表示が出るときは、data.csv と同じフォルダーにある "
+      ".~lock.data.csv# を削除してください。";
+  const std::vector<OfficeLockCase> cases = {
+      {"the system's user name when no name is set", ",root,vm,25.12.2026 17:16,file:///p;",
+       "LibreOffice で開かれています。root さんが 2026/12/25 17:16 に開きました"},
+      {"the name set, with its escaped comma",
+       "山田\\, 太郎,yamada,PC,01.02.2027 09:05,file:///C:/Users/yamada/LibreOffice/4;",
+       "LibreOffice で開かれています。山田, 太郎 さんが 2027/02/01 09:05 に開きました"},
+      {"a time in another form, as it stands", ",u,h,2027-02-01 9:05,x;",
+       "LibreOffice で開かれています。u さんが 2027-02-01 9:05 に開きました"},
+      {"an empty lock file, as a crash may leave it", "", "LibreOffice で開かれています"},
+  };
+  WriteFile(before);
+  for (const OfficeLockCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(c.lock_file, ".~lock.data.csv#");
+    EXPECT_EQ(MessageOf([] {
+                AppendRecord({"b", "", "", ""});
+              }),
+              "data.csv に書き込めません（" + c.reason + "）。" + advice);
+    EXPECT_EQ(FindByName("a"), (AddressRecord{"a", "1", "", ""}));
+    EXPECT_EQ(ReadFile(), before);
+  }
+  std::filesystem::remove(".~lock.data.csv#");
+  AppendRecord({"b", "", "", ""});
+  EXPECT_EQ(FindByName("b"), (AddressRecord{"b", "", "", ""}));
+}
+
+// The lock file that counts is the book's own, in the book's folder.
+struct OfficeLockPlaceCase {
+  const char* what;
+  const char* book;
+  const char* lock_file;
+  bool refused;
+};
+
+TEST_F(FileFaults, LibreOfficeLockIsLookedForBesideTheBook) {
+  const std::vector<OfficeLockPlaceCase> cases = {
+      {"a book in a folder, its lock beside it", "sub/data.csv", "sub/.~lock.data.csv#", true},
+      {"a book in a folder, a lock in the working folder", "sub/data.csv", ".~lock.data.csv#",
+       false},
+      {"another book's lock", "data.csv", ".~lock.other.csv#", false},
+#ifdef _WIN32
+      {"a book named with Windows' separator", "sub\\data.csv", "sub/.~lock.data.csv#", true},
+#endif
+  };
+  std::filesystem::create_directory("sub");
+  for (const OfficeLockPlaceCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(",u,h,25.12.2026 17:16,x;", c.lock_file);
+    const std::string message =
+        MessageOf([&] { FileIo::Append(c.book, "\"x\",\"\",\"\",\"\"\r\n"); });
+    EXPECT_EQ(message.find("LibreOffice で開かれています") != std::string::npos, c.refused)
+        << message;
+    std::filesystem::remove(c.lock_file);
+  }
+}
+
+#ifdef _WIN32
+
+// Excel keeps a book it has open from being written, and often from being read.
+TEST_F(FileFaults, BookOpenWithoutSharingIsReportedAsOpenElsewhere) {
+  const std::string before = "\"a\",\"1\",\"\",\"\"\r\n";
+  WriteFile(before);
+  const std::string open_elsewhere =
+      "（表計算ソフトなど、ほかのプログラムで開かれています）。"
+      "そのプログラムで data.csv を閉じてから、もう一度お試しください。";
+  {
+    const HANDLE spreadsheet = CreateFileW(L"data.csv", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(spreadsheet, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(MessageOf([] {
+                AppendRecord({"b", "", "", ""});
+              }),
+              "data.csv を開けません" + open_elsewhere);
+    EXPECT_EQ(MessageOf([] { FindByName("a"); }), "data.csv を開けません" + open_elsewhere);
+    CloseHandle(spreadsheet);
+  }
+  EXPECT_EQ(ReadFile(), before);
+}
+
+#endif
+
 // Another program that holds a lock over the whole of data.csv while it lives, as a backup tool
 // or a database engine may. Lets go once the holder goes out of scope.
 class WholeFileLocked {
