@@ -1,5 +1,15 @@
 #include "file_io.h"
 
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
 #include "address_file_error.h"
 
 namespace FileIo {
@@ -37,6 +47,106 @@ std::string Message(const char* name, Action action, std::string_view reason) {
   text += reason;
   text += "）。";
   return text;
+}
+
+namespace {
+
+// The fields of a LibreOffice lock file: name, system user, host, date and time, profile; a
+// backslash takes the next character as it is, and ';' ends the line.
+std::vector<std::string> OfficeLockFields(std::string_view text) {
+  std::vector<std::string> fields(1);
+  for (size_t i = 0; i < text.size() && text[i] != ';'; ++i) {
+    if (text[i] == ',') {
+      fields.emplace_back();
+    } else {
+      if (text[i] == '\\' && i + 1 < text.size()) ++i;
+      fields.back() += text[i];
+    }
+  }
+  return fields;
+}
+
+// LibreOffice's "25.12.2026 17:16" as a Japanese reader writes it, "2026/12/25 17:16".
+std::string JapaneseTime(const std::string& time) {
+  const auto digits = [&time](size_t from, size_t count) {
+    for (size_t i = from; i < from + count; ++i) {
+      if (time[i] < '0' || time[i] > '9') return false;
+    }
+    return true;
+  };
+  if (time.size() != 16 || !digits(0, 2) || time[2] != '.' || !digits(3, 2) || time[5] != '.' ||
+      !digits(6, 4) || time[10] != ' ' || !digits(11, 2) || time[13] != ':' || !digits(14, 2)) {
+    return time;
+  }
+  return time.substr(6, 4) + "/" + time.substr(3, 2) + "/" + time.substr(0, 2) + time.substr(10);
+}
+
+}  // namespace
+
+std::string OfficeLockOf(const char* name) {
+  const std::string_view path(name);
+  const size_t folder_end = path.find_last_of("/\\") + 1;  // 0 when there is no folder
+  return std::string(path.substr(0, folder_end)) + ".~lock." +
+         std::string(path.substr(folder_end)) + "#";
+}
+
+void RefuseBookOpenInOffice(const char* name) {
+  const std::string lock = OfficeLockOf(name);
+  std::error_code error;
+  if (!std::filesystem::exists(lock, error)) return;
+  std::ifstream in(lock, std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  const std::vector<std::string> fields = OfficeLockFields(text);
+  // The name set in LibreOffice's options, else the system's user name.
+  const std::string user = fields[0].empty() && fields.size() > 1 ? fields[1] : fields[0];
+  const std::string time = fields.size() > 3 ? JapaneseTime(fields[3]) : "";
+  std::string reason = "LibreOffice で開かれています";
+  if (!user.empty() || !time.empty()) {
+    reason += "。";
+    if (!user.empty()) reason += user + " さんが ";
+    if (!time.empty()) reason += time + " に";
+    reason += "開きました";
+  }
+  const std::string lock_name = lock.substr(lock.find_last_of("/\\") + 1);
+  throw AddressFileError(
+      Message(name, Action::kWrite, reason) + "LibreOffice で " + std::string(name) +
+      " を閉じてから、もう一度保存してください。"
+      "LibreOffice を起動していないのにこの表示が出るときは、" +
+      std::string(name) + " と同じフォルダーにある " + lock_name + " を削除してください。");
+}
+
+std::string BusyMessage(const char* name, Action action) {
+  return Message(name, action, "ほかのプログラムが使用中です") +
+         "そのプログラムを閉じてから、もう一度お試しください。";
+}
+
+std::optional<int> WaitAtMost(std::function<int()> wait, std::function<void()> let_go) {
+  struct State {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    bool abandoned = false;
+    int result = 0;
+  };
+  const auto state = std::make_shared<State>();
+  // No system call waits for a lock with a time limit; a thread left waiting ends with the lock.
+  std::thread([state, wait = std::move(wait), let_go = std::move(let_go)] {
+    const int result = wait();
+    const std::lock_guard<std::mutex> lock(state->mutex);
+    if (state->abandoned) {
+      if (result == 0) let_go();
+      return;
+    }
+    state->done = true;
+    state->result = result;
+    state->ended.notify_one();
+  }).detach();
+  std::unique_lock<std::mutex> lock(state->mutex);
+  if (!state->ended.wait_for(lock, kLockWait, [&] { return state->done; })) {
+    state->abandoned = true;
+    return std::nullopt;
+  }
+  return state->result;
 }
 
 }  // namespace FileIo

@@ -1,10 +1,14 @@
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <utility>
 
 #include "address_file_error.h"
@@ -100,20 +104,54 @@ int OpenRegular(const char* name, int flags, Action action) {
 
 static_assert(sizeof(off_t) >= sizeof kLockByte, "the lock byte needs 64-bit file offsets");
 
-// Takes (F_WRLCK, F_RDLCK) or lets go of (F_UNLCK) the lock on kLockByte, waiting for it. Open
-// file description locks belong to this open, so two threads exclude each other and closing
+// Takes (F_WRLCK, F_RDLCK) or lets go of (F_UNLCK) the lock on kLockByte, waiting for it or not.
+// Open file description locks belong to this open, so two threads exclude each other and closing
 // another descriptor of the file keeps them; kernels before 3.15 only have the process's kind.
-int Lock(int fd, short type) {
+int Lock(int fd, short type, bool wait) {
   struct flock range {};
   range.l_type = type;
   range.l_whence = SEEK_SET;
   range.l_start = static_cast<off_t>(kLockByte);
   range.l_len = 1;
 #ifdef F_OFD_SETLKW
-  const int result = Retry([&] { return ::fcntl(fd, F_OFD_SETLKW, &range); });
+  const int result = Retry([&] { return ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &range); });
   if (result == 0 || errno != EINVAL) return result;
 #endif
-  return Retry([&] { return ::fcntl(fd, F_SETLKW, &range); });
+  return Retry([&] { return ::fcntl(fd, wait ? F_SETLKW : F_SETLK, &range); });
+}
+
+bool HasOpenFileLocks(int fd) {
+#ifdef F_OFD_GETLK
+  struct flock range {};
+  range.l_type = F_RDLCK;
+  range.l_whence = SEEK_SET;
+  range.l_start = static_cast<off_t>(kLockByte);
+  range.l_len = 1;
+  return ::fcntl(fd, F_OFD_GETLK, &range) == 0;
+#else
+  (void)fd;
+  return false;
+#endif
+}
+
+// Takes the lock, waiting at most kLockWait: a program that locks the whole file must not freeze
+// the window. The wait is the kernel's, so savers take turns even when one saves without a pause.
+void LockWithin(int fd, short type, const char* name, Action action) {
+  if (Lock(fd, type, false) == 0) return;
+  if (errno != EAGAIN && errno != EACCES) Fail(name, action, errno);
+  // The waiting thread needs a descriptor of its own, but closing it would drop every lock of
+  // the process's kind: without locks of the open file, only an unbounded wait is safe.
+  if (!HasOpenFileLocks(fd)) {
+    if (Lock(fd, type, true) != 0) Fail(name, action, errno);
+    return;
+  }
+  const auto waiter = std::make_shared<Fd>(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+  if (waiter->get() < 0) Fail(name, action, errno);
+  const std::optional<int> err =
+      WaitAtMost([waiter, type] { return Lock(waiter->get(), type, true) == 0 ? 0 : errno; },
+                 [waiter] { Lock(waiter->get(), F_UNLCK, false); });
+  if (!err) throw AddressFileError(BusyMessage(name, action));
+  if (*err != 0) Fail(name, action, *err);
 }
 
 // The file's bytes from `from` up to `to`, which is within the file.
@@ -123,6 +161,34 @@ std::string BytesAt(int fd, off_t from, off_t to, const char* name) {
   if (got != static_cast<ssize_t>(bytes.size())) Fail(name, Action::kRead, got < 0 ? errno : EIO);
   return bytes;
 }
+
+// A write past the file-size limit raises SIGXFSZ, whose default action ends the process halfway
+// through the record. Held off in this thread, the write fails with EFBIG instead, and its
+// signal is taken back before the old mask returns.
+class SizeLimitSignalHeld {
+ public:
+  SizeLimitSignalHeld() {
+    sigemptyset(&xfsz_);
+    sigaddset(&xfsz_, SIGXFSZ);
+    pthread_sigmask(SIG_BLOCK, &xfsz_, &old_);
+  }
+  ~SizeLimitSignalHeld() {
+    sigset_t pending;
+    int taken = 0;
+    // One held off before this save is the caller's, not the write's.
+    if (!sigismember(&old_, SIGXFSZ) && sigpending(&pending) == 0 &&
+        sigismember(&pending, SIGXFSZ)) {
+      sigwait(&xfsz_, &taken);
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  SizeLimitSignalHeld(const SizeLimitSignalHeld&) = delete;
+  SizeLimitSignalHeld& operator=(const SizeLimitSignalHeld&) = delete;
+
+ private:
+  sigset_t xfsz_;
+  sigset_t old_;
+};
 
 }  // namespace
 
@@ -182,21 +248,20 @@ size_t Reader::ReadAt(std::uint64_t offset, char* buffer, size_t size) {
   return done;
 }
 
-void Reader::LockShared() {
-  if (Lock(static_cast<int>(handle_), F_RDLCK) != 0) Fail(name_, Action::kRead, errno);
-}
+void Reader::LockShared() { LockWithin(static_cast<int>(handle_), F_RDLCK, name_, Action::kRead); }
 
 void Reader::Unlock() {
-  if (Lock(static_cast<int>(handle_), F_UNLCK) != 0) Fail(name_, Action::kRead, errno);
+  if (Lock(static_cast<int>(handle_), F_UNLCK, false) != 0) Fail(name_, Action::kRead, errno);
 }
 
 void Append(const char* name, std::string_view record) {
+  RefuseBookOpenInOffice(name);
   Fd fd(OpenRegular(name, O_RDWR | O_APPEND, Action::kOpen));
   // Whoever finds no file syncs the folder too, whether or not another saver made it first.
   const bool created = fd.get() < 0 && errno == ENOENT;
   if (created) fd = Fd(OpenRegular(name, O_RDWR | O_APPEND | O_CREAT, Action::kOpen));
   if (fd.get() < 0) Fail(name, Action::kOpen, errno);
-  if (Lock(fd.get(), F_WRLCK) != 0) Fail(name, Action::kOpen, errno);
+  LockWithin(fd.get(), F_WRLCK, name, Action::kWrite);
   struct stat st;
   if (::fstat(fd.get(), &st) != 0) Fail(name, Action::kOpen, errno);
 
@@ -206,14 +271,17 @@ void Append(const char* name, std::string_view record) {
       LineEndBefore(BytesAt(fd.get(), std::max<off_t>(size - kTailBytes, 0), size, name)));
   out += record;
   int err = 0;
-  size_t done = 0;
-  while (err == 0 && done < out.size()) {
-    const ssize_t n =
-        Retry([&] { return ::write(fd.get(), out.data() + done, out.size() - done); });
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-    } else {
-      err = n < 0 ? errno : ENOSPC;
+  {
+    const SizeLimitSignalHeld held;
+    size_t done = 0;
+    while (err == 0 && done < out.size()) {
+      const ssize_t n =
+          Retry([&] { return ::write(fd.get(), out.data() + done, out.size() - done); });
+      if (n > 0) {
+        done += static_cast<size_t>(n);
+      } else {
+        err = n < 0 ? errno : ENOSPC;
+      }
     }
   }
   if (err == 0 && Retry([&] { return ::fdatasync(fd.get()); }) != 0) err = errno;

@@ -1,6 +1,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "address_file_error.h"
@@ -44,6 +46,13 @@ std::string Reason(DWORD err) {
       throw AddressFileError(Message(name, action, kFolderReason));
     }
   }
+  // The system's "sharing violation" does not tell the user what to do; Excel keeps a book it
+  // has open from being written, and a program that locks the whole file keeps out reads too.
+  if (err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION) {
+    throw AddressFileError(
+        Message(name, action, "表計算ソフトなど、ほかのプログラムで開かれています") +
+        "そのプログラムで " + name + " を閉じてから、もう一度お試しください。");
+  }
   throw AddressFileError(Message(name, action, Reason(err)));
 }
 
@@ -84,6 +93,34 @@ bool ReadAt(HANDLE h, std::uint64_t offset, char* buffer, DWORD size) {
   OVERLAPPED at = At(offset);
   DWORD got = 0;
   return ReadFile(h, buffer, size, &got, &at) && got == size;
+}
+
+DWORD LockByte(HANDLE h, DWORD flags) {
+  OVERLAPPED lock_at = At(kLockByte);
+  return LockFileEx(h, flags, 0, 1, 0, &lock_at) ? 0 : GetLastError();
+}
+
+// Takes the lock, waiting at most kLockWait: a program that locks the whole file must not freeze
+// the window. The wait is the system's, so savers take turns even when one saves without a pause;
+// a duplicate of the handle shares its locks, and the waiting thread owns it.
+void LockWithin(HANDLE h, DWORD flags, const char* name, Action action) {
+  DWORD err = LockByte(h, flags | LOCKFILE_FAIL_IMMEDIATELY);
+  if (err == 0) return;
+  if (err != ERROR_LOCK_VIOLATION) Fail(name, action, err);
+  HANDLE copy = INVALID_HANDLE_VALUE;
+  if (!DuplicateHandle(GetCurrentProcess(), h, GetCurrentProcess(), &copy, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS)) {
+    Fail(name, action, GetLastError());
+  }
+  const auto waiter = std::make_shared<Handle>(copy);
+  const std::optional<int> result =
+      WaitAtMost([waiter, flags] { return static_cast<int>(LockByte(waiter->get(), flags)); },
+                 [waiter] {
+                   OVERLAPPED lock_at = At(kLockByte);
+                   UnlockFileEx(waiter->get(), 0, 1, 0, &lock_at);
+                 });
+  if (!result) throw AddressFileError(BusyMessage(name, action));
+  if (*result != 0) Fail(name, action, static_cast<DWORD>(*result));
 }
 
 }  // namespace
@@ -143,10 +180,7 @@ size_t Reader::ReadAt(std::uint64_t offset, char* buffer, size_t size) {
 }
 
 void Reader::LockShared() {
-  OVERLAPPED lock_at = At(kLockByte);
-  if (!LockFileEx(reinterpret_cast<HANDLE>(handle_), 0, 0, 1, 0, &lock_at)) {
-    Fail(name_, Action::kRead, GetLastError());
-  }
+  LockWithin(reinterpret_cast<HANDLE>(handle_), 0, name_, Action::kRead);
 }
 
 void Reader::Unlock() {
@@ -157,16 +191,14 @@ void Reader::Unlock() {
 }
 
 void Append(const char* name, std::string_view record) {
+  RefuseBookOpenInOffice(name);
   Handle file(CreateFileW(Wide(name).c_str(), GENERIC_READ | GENERIC_WRITE,
                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                           FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file.get() == INVALID_HANDLE_VALUE) Fail(name, Action::kOpen, GetLastError());
   RefuseAllButFiles(file.get(), name);
 
-  OVERLAPPED lock_at = At(kLockByte);
-  if (!LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &lock_at)) {
-    Fail(name, Action::kOpen, GetLastError());
-  }
+  LockWithin(file.get(), LOCKFILE_EXCLUSIVE_LOCK, name, Action::kWrite);
 
   LARGE_INTEGER size;
   if (!GetFileSizeEx(file.get(), &size)) Fail(name, Action::kOpen, GetLastError());
@@ -210,6 +242,7 @@ void Append(const char* name, std::string_view record) {
     }
     throw AddressFileError(message);
   }
+  OVERLAPPED lock_at = At(kLockByte);
   UnlockFileEx(file.get(), 0, 1, 0, &lock_at);
   // The record is on disk: reporting a failed close would only make the user save it twice.
   CloseHandle(file.release());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -24,7 +25,10 @@
 #include <cstddef>
 #include <iterator>
 #endif
-#ifndef _WIN32
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -122,6 +126,237 @@ TEST_F(FileFaults, TwoSaversAtOnceAfterACutOffRecord) {
   SaveMany(1);
   first.join();
   ExpectEverySaveWhole();
+}
+
+// LibreOffice's lock file beside the book, in the shapes it takes, and who and when the message
+// names. The first is what LibreOffice 7.4 writes with no name set in its options.
+struct OfficeLockCase {
+  const char* what;
+  std::string lock_file;
+  std::string reason;
+};
+
+TEST_F(FileFaults, BookOpenInLibreOfficeIsNotSavedTo) {
+  const std::string before = "\"a\",\"1\",\"\",\"\"\r\n";
+  const std::string advice =
+      "LibreOffice で data.csv を閉じてから、もう一度保存してください。"
+      "LibreOffice を起動していないのにこの表示が出るときは、data.csv と同じフォルダーにある "
+      ".~lock.data.csv# を削除してください。";
+  const std::vector<OfficeLockCase> cases = {
+      {"the system's user name when no name is set", ",root,vm,25.12.2026 17:16,file:///p;",
+       "LibreOffice で開かれています。root さんが 2026/12/25 17:16 に開きました"},
+      {"the name set, with its escaped comma",
+       "山田\\, 太郎,yamada,PC,01.02.2027 09:05,file:///C:/Users/yamada/LibreOffice/4;",
+       "LibreOffice で開かれています。山田, 太郎 さんが 2027/02/01 09:05 に開きました"},
+      {"a time in another form, as it stands", ",u,h,2027-02-01 9:05,x;",
+       "LibreOffice で開かれています。u さんが 2027-02-01 9:05 に開きました"},
+      {"an empty lock file, as a crash may leave it", "", "LibreOffice で開かれています"},
+  };
+  WriteFile(before);
+  for (const OfficeLockCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(c.lock_file, ".~lock.data.csv#");
+    EXPECT_EQ(MessageOf([] {
+                AppendRecord({"b", "", "", ""});
+              }),
+              "data.csv に書き込めません（" + c.reason + "）。" + advice);
+    EXPECT_EQ(FindByName("a"), (AddressRecord{"a", "1", "", ""}));
+    EXPECT_EQ(ReadFile(), before);
+  }
+  std::filesystem::remove(".~lock.data.csv#");
+  AppendRecord({"b", "", "", ""});
+  EXPECT_EQ(FindByName("b"), (AddressRecord{"b", "", "", ""}));
+}
+
+// The lock file that counts is the book's own, in the book's folder.
+struct OfficeLockPlaceCase {
+  const char* what;
+  const char* book;
+  const char* lock_file;
+  bool refused;
+};
+
+TEST_F(FileFaults, LibreOfficeLockIsLookedForBesideTheBook) {
+  const std::vector<OfficeLockPlaceCase> cases = {
+      {"a book in a folder, its lock beside it", "sub/data.csv", "sub/.~lock.data.csv#", true},
+      {"a book in a folder, a lock in the working folder", "sub/data.csv", ".~lock.data.csv#",
+       false},
+      {"another book's lock", "data.csv", ".~lock.other.csv#", false},
+#ifdef _WIN32
+      {"a book named with Windows' separator", "sub\\data.csv", "sub/.~lock.data.csv#", true},
+#endif
+  };
+  std::filesystem::create_directory("sub");
+  for (const OfficeLockPlaceCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(",u,h,25.12.2026 17:16,x;", c.lock_file);
+    const std::string message =
+        MessageOf([&] { FileIo::Append(c.book, "\"x\",\"\",\"\",\"\"\r\n"); });
+    EXPECT_EQ(message.find("LibreOffice で開かれています") != std::string::npos, c.refused)
+        << message;
+    std::filesystem::remove(c.lock_file);
+  }
+}
+
+#ifdef _WIN32
+
+// Excel keeps a book it has open from being written, and often from being read.
+TEST_F(FileFaults, BookOpenWithoutSharingIsReportedAsOpenElsewhere) {
+  const std::string before = "\"a\",\"1\",\"\",\"\"\r\n";
+  WriteFile(before);
+  const std::string open_elsewhere =
+      "（表計算ソフトなど、ほかのプログラムで開かれています）。"
+      "そのプログラムで data.csv を閉じてから、もう一度お試しください。";
+  {
+    const HANDLE spreadsheet = CreateFileW(L"data.csv", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(spreadsheet, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(MessageOf([] {
+                AppendRecord({"b", "", "", ""});
+              }),
+              "data.csv を開けません" + open_elsewhere);
+    EXPECT_EQ(MessageOf([] { FindByName("a"); }), "data.csv を開けません" + open_elsewhere);
+    CloseHandle(spreadsheet);
+  }
+  EXPECT_EQ(ReadFile(), before);
+}
+
+#endif
+
+// Another program that holds a lock over the whole of data.csv while it lives, as a backup tool
+// or a database engine may. Lets go once the holder goes out of scope.
+class WholeFileLocked {
+ public:
+  WholeFileLocked();
+  ~WholeFileLocked();
+  WholeFileLocked(const WholeFileLocked&) = delete;
+  WholeFileLocked& operator=(const WholeFileLocked&) = delete;
+  // Whether the other program holds its lock.
+  bool holds() const { return holds_; }
+
+ private:
+  bool holds_ = false;
+#ifdef _WIN32
+  PROCESS_INFORMATION process_{};
+  HANDLE to_holder_ = nullptr;
+#else
+  pid_t pid_ = -1;
+  int to_holder_ = -1;
+#endif
+};
+
+#ifdef _WIN32
+
+WholeFileLocked::WholeFileLocked() {
+  wchar_t path[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring holder(path, length);
+  holder.replace(holder.find_last_of(L"\\/") + 1, std::wstring::npos, L"lock_holder.exe");
+  std::wstring command = L"\"" + holder + L"\" data.csv";
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE in_read, in_write, out_read, out_write;
+  if (!CreatePipe(&in_read, &in_write, &inherit, 0)) return;
+  if (!CreatePipe(&out_read, &out_write, &inherit, 0)) return;
+  SetHandleInformation(in_write, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in_read;
+  startup.hStdOutput = out_write;
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  const bool started = CreateProcessW(holder.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
+                                      nullptr, nullptr, &startup, &process_);
+  CloseHandle(in_read);
+  CloseHandle(out_write);
+  to_holder_ = in_write;
+  char said[7] = {};
+  DWORD got = 0;
+  holds_ = started && ReadFile(out_read, said, 6, &got, nullptr) && std::string(said) == "locked";
+  CloseHandle(out_read);
+}
+
+WholeFileLocked::~WholeFileLocked() {
+  CloseHandle(to_holder_);
+  if (process_.hProcess == nullptr) return;
+  WaitForSingleObject(process_.hProcess, INFINITE);
+  CloseHandle(process_.hProcess);
+  CloseHandle(process_.hThread);
+}
+
+#else
+
+WholeFileLocked::WholeFileLocked() {
+  int to_holder[2];
+  int from_holder[2];
+  if (pipe(to_holder) != 0 || pipe(from_holder) != 0) return;
+  pid_ = fork();
+  if (pid_ == 0) {
+    close(to_holder[1]);
+    close(from_holder[0]);
+    const int fd = ::open("data.csv", O_RDWR);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;  // l_start and l_len 0: from the start to any end
+    char go = 'l';
+    if (fd < 0 || ::fcntl(fd, F_SETLK, &whole) != 0 || write(from_holder[1], &go, 1) != 1) {
+      _exit(1);
+    }
+    while (read(to_holder[0], &go, 1) > 0) {
+    }
+    _exit(0);
+  }
+  close(to_holder[0]);
+  close(from_holder[1]);
+  to_holder_ = to_holder[1];
+  char said = 0;
+  holds_ = pid_ > 0 && read(from_holder[0], &said, 1) == 1;
+  close(from_holder[0]);
+}
+
+WholeFileLocked::~WholeFileLocked() {
+  close(to_holder_);
+  if (pid_ > 0) waitpid(pid_, nullptr, 0);
+}
+
+#endif
+
+// What the user is told while another program holds the lock, after the bounded wait (the real
+// one: the test waits as the user would).
+struct LockedCase {
+  const char* what;
+  std::function<void()> act;
+  std::string message;
+};
+
+TEST_F(FileFaults, AnotherProgramsLockIsWaitedForABoundedTime) {
+  const std::string before = "\"a\",\"1\",\"\",\"\"\r\n";
+  WriteFile(before);
+  const std::vector<LockedCase> cases = {
+      {"a save writes nothing",
+       [] {
+         AppendRecord({"b", "", "", ""});
+       },
+       "data.csv に書き込めません（ほかのプログラムが使用中です）。"
+       "そのプログラムを閉じてから、もう一度お試しください。"},
+      {"a search gives no record it could not check again", [] { FindByName("a"); },
+       "data.csv を読み込めません（ほかのプログラムが使用中です）。"
+       "そのプログラムを閉じてから、もう一度お試しください。"},
+      {"a search that finds nothing checks nothing, and ends at once",
+       [] { EXPECT_FALSE(FindByName("b")); }, "(no failure)"},
+  };
+  {
+    const WholeFileLocked other;
+    ASSERT_TRUE(other.holds());
+    for (const LockedCase& c : cases) {
+      SCOPED_TRACE(c.what);
+      EXPECT_EQ(MessageOf(c.act), c.message);
+      EXPECT_EQ(ReadFile(), before);
+    }
+  }
+  AppendRecord({"b", "2", "", ""});
+  EXPECT_EQ(FindByName("b"), (AddressRecord{"b", "2", "", ""}));
+  EXPECT_EQ(FindByName("a"), (AddressRecord{"a", "1", "", ""}));
 }
 
 #ifndef _WIN32
@@ -250,20 +485,41 @@ TEST_F(FileFaults, SaveIsOnDiskBeforeItReturns) {
 
 #endif
 
+// The library itself keeps SIGXFSZ from ending the process, whatever the program set it to, and
+// leaves the signal as it found it.
+struct SizeLimitCase {
+  const char* what;
+  void (*action)(int);
+};
+
 TEST_F(FileFaults, WriteCutShortByTheFileSizeLimitIsRolledBack) {
   const std::string before = "\"a\",\"\",\"\",\"\"\r\n";
-  WriteFile(before);
-  const int status = InChild([&] {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlim_t limit = before.size() + 8;
-    const rlimit r{limit, limit};
-    setrlimit(RLIMIT_FSIZE, &r);
-    return MessageOf([] {
-             AppendRecord({"long enough to pass the limit", "", "", ""});
-           }) == "data.csv に書き込めません（ファイルが大きすぎます）。";
-  });
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(ReadFile(), before);
+  const std::vector<SizeLimitCase> cases = {
+      {"the default action, which ends the process", SIG_DFL},
+      {"ignored, as the Qt backend sets it", SIG_IGN},
+  };
+  for (const SizeLimitCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(before);
+    const int status = InChild([&] {
+      signal(SIGXFSZ, c.action);
+      const rlim_t limit = before.size() + 8;
+      const rlimit r{limit, limit};
+      setrlimit(RLIMIT_FSIZE, &r);
+      const std::string got = MessageOf([] {
+        AppendRecord({"long enough to pass the limit", "", "", ""});
+      });
+      sigset_t blocked;
+      sigset_t pending;
+      pthread_sigmask(SIG_SETMASK, nullptr, &blocked);
+      sigpending(&pending);
+      return got == "data.csv に書き込めません（ファイルが大きすぎます）。" &&
+             !sigismember(&blocked, SIGXFSZ) && !sigismember(&pending, SIGXFSZ);
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? strsignal(WTERMSIG(status)) : "");
+    EXPECT_EQ(ReadFile(), before);
+  }
 }
 
 TEST_F(FileFaults, RecordIsInTheFileWhenTheProgramIsKilledRightAfterTheSave) {

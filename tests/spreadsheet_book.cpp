@@ -2,8 +2,13 @@
 // gives every entry, and takes a save after it. Used by the CI stage that runs LibreOffice:
 //   spreadsheet_book write DIR           writes DIR/data.csv
 //   spreadsheet_book check DIR SAVED     every entry of DIR is found in SAVED, then saves there
+//   spreadsheet_book refused DIR         DIR's book is open in LibreOffice: a save is refused
+//                                        and leaves the file as it was
+//   spreadsheet_book saved DIR           a save in DIR goes after the book as it was, and is found
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,6 +71,39 @@ int Check(const std::filesystem::path& original, const std::filesystem::path& sa
   return failures == 0 ? 0 : 1;
 }
 
+std::string Book() {
+  std::ifstream in(AddressFile::kFileName, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+int Refused() {
+  const std::string before = Book();
+  try {
+    AddressFile::AppendRecord(kLater);
+  } catch (const AddressFileError& e) {
+    std::printf("refused: %s\n", e.what());
+    const bool unchanged = Book() == before;
+    if (!unchanged) std::fprintf(stderr, "the refused save changed data.csv\n");
+    return unchanged &&
+                   std::string(e.what()).find("LibreOffice で開かれています") != std::string::npos
+               ? 0
+               : 1;
+  }
+  std::fprintf(stderr, "a save went through while LibreOffice had the book open\n");
+  return 1;
+}
+
+int Saved() {
+  const std::string before = Book();
+  AddressFile::AppendRecord(kLater);
+  const bool kept = Book().compare(0, before.size(), before) == 0;
+  const bool found = AddressFile::FindByName(kLater.Name) == kLater;
+  std::printf("a save after LibreOffice closed the book: %s, %s\n",
+              kept ? "the book before it kept" : "the book before it CHANGED",
+              found ? "found" : "NOT FOUND");
+  return kept && found ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,6 +114,10 @@ int main(int argc, char** argv) {
       for (const AddressRecord& entry : kEntries) AddressFile::AppendRecord(entry);
       return 0;
     }
+    if ((mode == "refused" || mode == "saved") && argc == 3) {
+      std::filesystem::current_path(argv[2]);
+      return mode == "refused" ? Refused() : Saved();
+    }
     if (mode == "check" && argc == 4) {
       return Check(std::filesystem::absolute(argv[2]), std::filesystem::absolute(argv[3]));
     }
@@ -83,6 +125,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
   }
-  std::fprintf(stderr, "usage: %s write DIR | check DIR SAVED\n", argv[0]);
+  std::fprintf(stderr, "usage: %s write DIR | check DIR SAVED | refused DIR | saved DIR\n",
+               argv[0]);
   return 2;
 }
