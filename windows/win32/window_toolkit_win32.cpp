@@ -410,6 +410,12 @@ std::string NameOf(const Window* window, HWND control) {
 void Deliver(MSG& message) {
   HWND frame = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
   if (IsFrame(frame)) {
+    // Esc is no key of these windows: a multi-line box in a dialog closes its frame on it, and
+    // input method users press it to cancel a conversion, often once too often.
+    if ((message.message == WM_KEYDOWN || message.message == WM_CHAR) &&
+        message.wParam == VK_ESCAPE) {
+      return;
+    }
     if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN) {
       const LRESULT wants =
           SendMessageW(message.hwnd, WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(&message));
