@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -45,6 +46,32 @@ TEST_F(Win32Test, EnterAndSpacePressTheFocusedButtonAndNothingElse) {
     EXPECT_EQ(std::filesystem::exists("data.csv"), c.saves);
     EXPECT_EQ(Driver::Text(entry, "Text1"), c.saves ? "" : "a");
     EXPECT_EQ(WindowToolkit::Loaded<finput>(), entry);
+  }
+}
+
+// Alt+F4 reaches the frame from any control through the message loop, as the close box does.
+TEST_F(Win32Test, AltF4ClosesTheWindowWhereverTheFocusIs) {
+  WindowToolkit::Show<fmenu>();
+  WindowToolkit::Show<finput>();
+  WindowToolkit::Show<fshow>();
+  const struct {
+    const Window* window;
+    const char* focus;
+    std::function<const Window*()> loaded;
+  } cases[] = {
+      {WindowToolkit::Loaded<finput>(), "Text4", [] { return WindowToolkit::Loaded<finput>(); }},
+      {WindowToolkit::Loaded<fshow>(), "Text1", [] { return WindowToolkit::Loaded<fshow>(); }},
+      {WindowToolkit::Loaded<fmenu>(), "Command2", [] { return WindowToolkit::Loaded<fmenu>(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Driver::Caption(c.window));
+    Driver::SetFocus(c.window, c.focus);
+    HWND focus = GetFocus();
+    constexpr LPARAM kAltHeld = 1 << 29;
+    PostMessageW(focus, WM_SYSKEYDOWN, VK_F4, kAltHeld | 1);
+    PostMessageW(focus, WM_SYSKEYUP, VK_F4, kAltHeld | static_cast<LPARAM>(0xC0000001));
+    WindowToolkit::DeliverWaiting();
+    EXPECT_EQ(c.loaded(), nullptr);
   }
 }
 
