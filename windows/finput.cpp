@@ -14,6 +14,9 @@ finput::finput() : Window({"入力", 3105, 3660, 5325, 4320, false}) {
   Command1 = AddButton("Command1", "入力", {4320, 3720, 855, 480}, 8);
   Command2 = AddButton("Command2", "終了", {120, 3720, 855, 495}, 9);
 
+  PreferLatinDigits(Text2);
+  PreferLatinDigits(Text3);
+
   OnClick(Command1, &finput::Command1Click);
   OnClick(Command2, &finput::Command2Click);
 }

@@ -98,6 +98,10 @@ class Window {
   static void SetText(MultiLineTextBox* box, const std::string& text);
   static void SetCaption(Label* label, const std::string& caption);
 
+  // For a box of digits and hyphens: the input method is off each time the box takes the focus,
+  // so digits come in half-width. The user may switch it on, and nothing typed is refused.
+  static void PreferLatinDigits(TextBox* box);
+
  private:
   friend void Detail::Adopt(Window*&, Window*);
   friend class NativeWindow;

@@ -79,6 +79,8 @@ void Click(const WindowToolkit::Window* window, const char* control);
 void Press(const WindowToolkit::Window* window, const char* control);
 // Presses Tab in the window, where the focus is.
 void PressTab(const WindowToolkit::Window* window);
+// Presses Esc in the window, where the focus is.
+void PressEscape(const WindowToolkit::Window* window);
 
 // The name of the control with the focus in window, empty if none.
 std::string Focused(const WindowToolkit::Window* window);

@@ -104,6 +104,13 @@ TEST_F(EntryTest, SaveWritesWhatIsTypedExactly) {
       {"blanks kept around texts", " a ", " 1", "2 ", " x, y ",
        "\" a \",\" 1\",\"2 \",\" x, y \"\r\n"},
       {"an address ending in a line break", "a", {}, {}, "x\n", "\"a\",\"\",\"\",\"x\r\n\"\r\n"},
+      {"full-width digits, which the boxes of digits take as typed",
+       "a",
+       "１００－０００１",
+       "０３",
+       {},
+       "\"a\",\"\x82\x50\x82\x4F\x82\x4F\x81\x7C\x82\x4F\x82\x4F\x82\x4F\x82\x50\","
+       "\"\x82\x4F\x82\x52\",\"\"\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "window_test.h"
@@ -162,6 +164,40 @@ TEST_F(MenuTest, EveryWindowHasAFixedFrameWithOnlyACloseBoxAndTheIcon) {
     EXPECT_NE(std::find(style.icon_sizes.begin(), style.icon_sizes.end(), 32),
               style.icon_sizes.end());
   }
+}
+
+// No window has a cancel button, and an input method user presses Esc to cancel a conversion:
+// Esc closes nothing and drops nothing, wherever the focus is.
+TEST_F(MenuTest, EscInAnyControlOfAnyWindowClosesAndDropsNothing) {
+  Driver::Click(menu, "Command1");
+  Driver::Click(menu, "Command2");
+  const finput* entry = WindowToolkit::Loaded<finput>();
+  const fshow* browse = WindowToolkit::Loaded<fshow>();
+  const std::pair<const char*, std::string> typed[] = {
+      {"Text1", "山田"}, {"Text2", "100-0001"}, {"Text3", "03"}, {"Text4", "東京都\n千代田区"}};
+  for (const auto& [box, text] : typed) Driver::Type(entry, box, text);
+  Driver::Type(browse, "Text1", "鈴木");
+  const struct {
+    const Window* window;
+    std::vector<const char*> controls;
+  } windows[] = {
+      {menu, {"Command1", "Command2", "Command3"}},
+      {entry, {"Text1", "Text2", "Text3", "Text4", "Command1", "Command2"}},
+      {browse, {"Text1", "Command1", "Command2"}},
+  };
+  for (const auto& w : windows) {
+    for (const char* name : w.controls) {
+      SCOPED_TRACE(Driver::Caption(w.window) + " " + name);
+      Driver::SetFocus(w.window, name);
+      Driver::PressEscape(w.window);
+      ASSERT_EQ(WindowToolkit::LoadedWindows(), 3);
+      EXPECT_TRUE(Driver::IsVisible(w.window));
+      EXPECT_EQ(Driver::Focused(w.window), name);
+      for (const auto& [box, text] : typed) EXPECT_EQ(Driver::Text(entry, box), text) << box;
+      EXPECT_EQ(Driver::Text(browse, "Text1"), "鈴木");
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists("data.csv"));
 }
 
 // The font is chosen by size; every control uses it and every caption still fits.

@@ -493,6 +493,11 @@ void Window::SetText(MultiLineTextBox* box, const std::string& text) {
   box->setPlainText(FromUtf8(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
+void Window::PreferLatinDigits(TextBox* box) {
+  // Preferences, not the "only" hints: an input method may then still type anything.
+  box->setInputMethodHints(box->inputMethodHints() | Qt::ImhPreferNumbers | Qt::ImhPreferLatin);
+}
+
 void Window::SetCaption(Label* label, const std::string& caption) {
   const QString shown = FromUtf8(caption).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   label->setText(shown);

@@ -1,6 +1,7 @@
 #include "win32_toolkit.h"
 
 #include <commctrl.h>
+#include <imm.h>
 
 #include <algorithm>
 #include <functional>
@@ -24,6 +25,9 @@ class NativeWindow {
     Place place;
     int tab_index;  // -1 for a label, which never takes the focus
     std::function<void()> click;
+    // A box's own input context, closed whenever the box takes the focus; the other boxes
+    // share the thread's, which keeps the state the user gave it.
+    HIMC input_context = nullptr;
   };
 
   static NativeWindow* Of(HWND frame);
@@ -32,6 +36,7 @@ class NativeWindow {
   LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
   void Place();
   void Click(HWND button);
+  void Focused(HWND box);
 
   HWND hwnd = nullptr;
   Window* owner = nullptr;
@@ -297,6 +302,7 @@ LRESULT NativeWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_COMMAND:
       if (HIWORD(wparam) == BN_CLICKED && lparam) Click(reinterpret_cast<HWND>(lparam));
+      if (HIWORD(wparam) == EN_SETFOCUS) Focused(reinterpret_cast<HWND>(lparam));
       return 0;
     case WM_CTLCOLORSTATIC: {
       // Labels show the window's background through them.
@@ -328,6 +334,9 @@ LRESULT NativeWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
       const LRESULT result = DefDlgProcW(hwnd, message, wparam, lparam);
       hwnd = nullptr;
+      for (const Child& child : children) {
+        if (child.input_context) ImmDestroyContext(child.input_context);
+      }
       if (Window* window = std::exchange(owner, nullptr)) {
         window->native_window_ = nullptr;
         delete window;
@@ -357,6 +366,14 @@ void NativeWindow::Click(HWND button) {
       const std::function<void()> handler = child.click;  // the handler may unload the window
       RunGuarded(owner, handler);
       return;
+    }
+  }
+}
+
+void NativeWindow::Focused(HWND box) {
+  for (const Child& child : children) {
+    if (child.control->handle == box && child.input_context) {
+      ImmSetOpenStatus(child.input_context, FALSE);
     }
   }
 }
@@ -410,6 +427,12 @@ std::string NameOf(const Window* window, HWND control) {
 void Deliver(MSG& message) {
   HWND frame = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
   if (IsFrame(frame)) {
+    // Esc is no key of these windows: a multi-line box in a dialog closes its frame on it, and
+    // input method users press it to cancel a conversion, often once too often.
+    if ((message.message == WM_KEYDOWN || message.message == WM_CHAR) &&
+        message.wParam == VK_ESCAPE) {
+      return;
+    }
     if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN) {
       const LRESULT wants =
           SendMessageW(message.hwnd, WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(&message));
@@ -574,6 +597,14 @@ void Window::SetText(TextBox* box, const std::string& text) {
 
 void Window::SetText(MultiLineTextBox* box, const std::string& text) {
   SetWindowTextW(box->handle, Wide(text).c_str());
+}
+
+void Window::PreferLatinDigits(TextBox* box) {
+  for (NativeWindow::Child& child : NativeWindow::Of(GetParent(box->handle))->children) {
+    if (child.control.get() != box || child.input_context) continue;
+    child.input_context = ImmCreateContext();
+    if (child.input_context) ImmAssociateContext(box->handle, child.input_context);
+  }
 }
 
 void Window::SetCaption(Label* label, const std::string& caption) {

@@ -44,6 +44,15 @@ class HideLog : public QObject {
   }
 };
 
+// Presses key where the window has the focus, with the window active, as the keyboard would.
+void PressInWindow(const WindowToolkit::Window* window, Qt::Key key) {
+  QWidget* frame = FrameOf(window);
+  QApplication::setActiveWindow(frame);
+  QCoreApplication::processEvents();
+  QWidget* focus = frame->focusWidget();
+  QTest::keyClick(focus ? focus : frame, key);
+}
+
 HideLog& SharedHideLog() {
   static HideLog* log = [] {
     auto* made = new HideLog;
@@ -185,13 +194,9 @@ void Press(const WindowToolkit::Window* window, const char* name) {
   if (auto* button = qobject_cast<QPushButton*>(Control(window, name))) button->click();
 }
 
-void PressTab(const WindowToolkit::Window* window) {
-  QWidget* frame = FrameOf(window);
-  QApplication::setActiveWindow(frame);
-  QCoreApplication::processEvents();
-  QWidget* focus = frame->focusWidget();
-  QTest::keyClick(focus ? focus : frame, Qt::Key_Tab);
-}
+void PressTab(const WindowToolkit::Window* window) { PressInWindow(window, Qt::Key_Tab); }
+
+void PressEscape(const WindowToolkit::Window* window) { PressInWindow(window, Qt::Key_Escape); }
 
 std::string Focused(const WindowToolkit::Window* window) {
   QWidget* focus = FrameOf(window)->focusWidget();

@@ -193,4 +193,21 @@ TEST_F(InputMethodTest, ASaveAfterClickingIntoTheAddressMidWordStoresTheWordOnce
   EXPECT_EQ(ReadFile(), "\"\x82\xE2\x82\xDC\x82\xBE\",\"\",\"\",\"\"\r\n");  // やまだ
 }
 
+// What the input method is told of each box: Latin digits preferred for the postal code and the
+// telephone number, and never an "only" hint, with which an input method may refuse a character.
+TEST_F(InputMethodTest, ThePostalCodeAndPhoneAskForLatinDigitsAndRestrictNothing) {
+  const struct {
+    const char* box;
+    bool latin_digits;
+  } boxes[] = {{"Text1", false}, {"Text2", true}, {"Text3", true}, {"Text4", false}};
+  for (const auto& b : boxes) {
+    SCOPED_TRACE(b.box);
+    const auto hints =
+        Qt::InputMethodHints(Control(entry, b.box)->inputMethodQuery(Qt::ImHints).toInt());
+    EXPECT_EQ(hints.testFlag(Qt::ImhPreferNumbers), b.latin_digits);
+    EXPECT_EQ(hints.testFlag(Qt::ImhPreferLatin), b.latin_digits);
+    EXPECT_FALSE(hints & Qt::ImhExclusiveInputMask);
+  }
+}
+
 }  // namespace

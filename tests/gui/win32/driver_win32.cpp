@@ -49,13 +49,17 @@ void Pump() {
   if (const std::optional<int> status = WindowToolkit::DeliverWaiting()) PostQuitMessage(*status);
 }
 
-// Sends a key as the message loop would receive it from the keyboard.
+// Queues a key as the keyboard does and lets the message loop take it, dialog keys and all.
 void Key(HWND target, UINT vk) {
-  MSG down{target, WM_KEYDOWN, vk, 1, 0, {}};
-  WindowToolkit::Deliver(down);
-  MSG up{target, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001), 0, {}};
-  WindowToolkit::Deliver(up);
+  PostMessageW(target, WM_KEYDOWN, vk, 1);
+  PostMessageW(target, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001));
   Pump();
+}
+
+// The control with the focus in window, or the frame itself.
+HWND FocusIn(const WindowToolkit::Window* window) {
+  HWND focus = GetFocus();
+  return focus && IsChild(Handle(window), focus) ? focus : Handle(window);
 }
 
 std::optional<Message>* watched_message = nullptr;
@@ -240,10 +244,9 @@ void Press(const WindowToolkit::Window* window, const char* name) {
                reinterpret_cast<LPARAM>(button));
 }
 
-void PressTab(const WindowToolkit::Window* window) {
-  HWND focus = GetFocus();
-  Key(focus && IsChild(Handle(window), focus) ? focus : Handle(window), VK_TAB);
-}
+void PressTab(const WindowToolkit::Window* window) { Key(FocusIn(window), VK_TAB); }
+
+void PressEscape(const WindowToolkit::Window* window) { Key(FocusIn(window), VK_ESCAPE); }
 
 std::string Focused(const WindowToolkit::Window* window) {
   return WindowToolkit::NameOf(window, GetFocus());

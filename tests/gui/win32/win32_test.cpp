@@ -1,8 +1,10 @@
 #include "win32_toolkit.h"
 
 #include <commctrl.h>
+#include <imm.h>
 
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -48,6 +50,32 @@ TEST_F(Win32Test, EnterAndSpacePressTheFocusedButtonAndNothingElse) {
   }
 }
 
+// Alt+F4 reaches the frame from any control through the message loop, as the close box does.
+TEST_F(Win32Test, AltF4ClosesTheWindowWhereverTheFocusIs) {
+  WindowToolkit::Show<fmenu>();
+  WindowToolkit::Show<finput>();
+  WindowToolkit::Show<fshow>();
+  const struct {
+    const Window* window;
+    const char* focus;
+    std::function<const Window*()> loaded;
+  } cases[] = {
+      {WindowToolkit::Loaded<finput>(), "Text4", [] { return WindowToolkit::Loaded<finput>(); }},
+      {WindowToolkit::Loaded<fshow>(), "Text1", [] { return WindowToolkit::Loaded<fshow>(); }},
+      {WindowToolkit::Loaded<fmenu>(), "Command2", [] { return WindowToolkit::Loaded<fmenu>(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Driver::Caption(c.window));
+    Driver::SetFocus(c.window, c.focus);
+    HWND focus = GetFocus();
+    constexpr LPARAM kAltHeld = 1 << 29;
+    PostMessageW(focus, WM_SYSKEYDOWN, VK_F4, kAltHeld | 1);
+    PostMessageW(focus, WM_SYSKEYUP, VK_F4, kAltHeld | static_cast<LPARAM>(0xC0000001));
+    WindowToolkit::DeliverWaiting();
+    EXPECT_EQ(c.loaded(), nullptr);
+  }
+}
+
 TEST_F(Win32Test, EnterInTheAddressStartsALineAndTabLeavesIt) {
   WindowToolkit::Show<finput>();
   finput* entry = WindowToolkit::Loaded<finput>();
@@ -57,6 +85,47 @@ TEST_F(Win32Test, EnterInTheAddressStartsALineAndTabLeavesIt) {
   PressKey(VK_TAB);
   EXPECT_EQ(Driver::Text(entry, "Text4"), "a\n");
   EXPECT_EQ(Driver::Focused(entry), "Command1");
+}
+
+bool InputMethodOpen(HWND box) {
+  HIMC context = ImmGetContext(box);
+  const bool open = ImmGetOpenStatus(context) != FALSE;
+  ImmReleaseContext(box, context);
+  return open;
+}
+
+// What the user's key for the input method does in the box with the focus.
+void SwitchInputMethod(bool open) {
+  HWND box = GetFocus();
+  HIMC context = ImmGetContext(box);
+  ASSERT_TRUE(ImmSetOpenStatus(context, open));
+  ImmReleaseContext(box, context);
+}
+
+// Digits come in half-width in the postal code and the telephone number whenever the focus comes
+// to them, even after the user switched the input method on there; the name and the address keep
+// what the user chose.
+TEST_F(Win32Test, TheInputMethodIsOffInThePostalCodeAndPhoneOnly) {
+  WindowToolkit::Show<finput>();
+  finput* entry = WindowToolkit::Loaded<finput>();
+  for (const bool chosen : {true, false}) {
+    SCOPED_TRACE(chosen ? "switched on in the name" : "left off in the name");
+    Driver::SetFocus(entry, "Text1");
+    SwitchInputMethod(chosen);
+    const struct {
+      const char* focus;
+      bool open;
+      bool then_switched_on;
+    } steps[] = {{"Text2", false, true},      {"Text3", false, true},      {"Text4", chosen, false},
+                 {"Command1", chosen, false}, {"Command2", chosen, false}, {"Text1", chosen, false},
+                 {"Text2", false, false}};
+    for (const auto& step : steps) {
+      Driver::PressTab(entry);
+      ASSERT_EQ(Driver::Focused(entry), step.focus);
+      EXPECT_EQ(InputMethodOpen(GetFocus()), step.open) << step.focus;
+      if (step.then_switched_on) SwitchInputMethod(true);
+    }
+  }
 }
 
 TEST_F(Win32Test, TheFontIsJapaneseAndFitsTheCellAtEachDpi) {
