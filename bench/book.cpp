@@ -215,15 +215,8 @@ class Generator {
 };
 
 std::string Stored(const std::array<Text, 4>& fields) {
-  std::string line;
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (i != 0) line += ',';
-    line += '"';
-    line += fields[i].stored;
-    line += '"';
-  }
-  line += "\r\n";
-  return line;
+  return AddressFile::StoredRecord(fields[0].stored, fields[1].stored, fields[2].stored,
+                                   fields[3].stored);
 }
 
 std::string ReadAll(const std::filesystem::path& path) {

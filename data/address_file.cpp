@@ -15,10 +15,6 @@ namespace {
 // The labels the user knows the fields by, for messages.
 constexpr std::array<const char*, 4> kFieldLabels = {"名前", "郵便番号", "電話番号", "住所"};
 
-std::array<const std::string*, 4> Fields(const AddressRecord& r) {
-  return {&r.Name, &r.PostalCode, &r.Phone, &r.Address};
-}
-
 // Only the address may span lines: a line break elsewhere could let a save after a cut-off
 // field be read as part of it.
 std::string EncodeField(const std::string& text, const char* label, bool one_line) {
@@ -64,16 +60,11 @@ void RefuseUtf8Book() {
 }  // namespace
 
 void AppendRecord(const AddressRecord& record) {
-  std::string line;
-  const auto fields = Fields(record);
-  for (size_t i = 0; i < fields.size(); ++i) {
-    if (i != 0) line += ',';
-    line += '"';
-    line += EncodeField(*fields[i], kFieldLabels[i], i != 3);
-    line += '"';
-  }
-  line += "\r\n";
-  FileIo::Append(kFileName, line);
+  const std::string name = EncodeField(record.Name, kFieldLabels[0], true);
+  const std::string postal_code = EncodeField(record.PostalCode, kFieldLabels[1], true);
+  const std::string phone = EncodeField(record.Phone, kFieldLabels[2], true);
+  const std::string address = EncodeField(record.Address, kFieldLabels[3], false);
+  FileIo::Append(kFileName, StoredRecord(name, postal_code, phone, address));
 }
 
 std::optional<AddressRecord> FindByName(std::string_view key) {

@@ -5,23 +5,10 @@
 #include <string_view>
 
 #include "address_file_error.h"
-
-// One entry of the address book. Text is UTF-8. Line breaks in Address are CR LF as the windows
-// type them; read from a file a spreadsheet saved, they are as the file holds them (often LF).
-struct AddressRecord {
-  std::string Name;
-  std::string PostalCode;
-  std::string Phone;
-  std::string Address;
-
-  friend bool operator==(const AddressRecord&, const AddressRecord&) = default;
-};
+#include "address_record.h"
 
 // The address book's store: "data.csv" in the current working directory, in code page 932.
 namespace AddressFile {
-
-// The file's name, relative to the current working directory.
-inline constexpr const char* kFileName = "data.csv";
 
 // Appends one record, creating the file if there is none. Throws AddressFileError when the
 // record cannot be stored as it is (a double quote, a line break outside Address, invalid UTF-8,

@@ -1,5 +1,6 @@
 #include "file_io.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "address_file_error.h"
+#include "file_platform.h"
 
 namespace FileIo {
 
@@ -147,6 +149,65 @@ std::optional<int> WaitAtMost(std::function<int()> wait, std::function<void()> l
     return std::nullopt;
   }
   return state->result;
+}
+
+void Reader::Unlock() {
+  if (const Platform::Error err = File::Unlock(); err != 0) Fail(Action::kRead, err);
+}
+
+namespace {
+
+// The file's bytes from `from` up to `to`, which is within the file.
+std::string BytesAt(Platform::File& file, std::uint64_t from, std::uint64_t to) {
+  std::string bytes(static_cast<size_t>(to - from), '\0');
+  if (file.ReadAt(from, bytes.data(), bytes.size()) != bytes.size()) {
+    file.Fail(Action::kRead, Platform::kCutShort);
+  }
+  return bytes;
+}
+
+// Holds a save's lock until the save is over, rolled back or not, and lets go before the file is
+// closed: Windows frees a closed file's locks only when it gets round to it, and a saver waiting
+// behind this one would wait for that too.
+class SaveLockHeld {
+ public:
+  explicit SaveLockHeld(Platform::File& file) : file_(file) {
+    file_.LockWithin(Platform::Lock::kExclusive, Action::kWrite);
+  }
+  ~SaveLockHeld() { file_.Unlock(); }
+  SaveLockHeld(const SaveLockHeld&) = delete;
+  SaveLockHeld& operator=(const SaveLockHeld&) = delete;
+
+ private:
+  Platform::File& file_;
+};
+
+}  // namespace
+
+void Append(const char* name, std::string_view record) {
+  RefuseBookOpenInOffice(name);
+  Platform::File file;
+  // Whoever finds no file syncs the folder too, whether or not another saver made it first.
+  const bool created = !file.Open(name, Platform::Access::kAppend);
+  if (created) file.Open(name, Platform::Access::kCreate);
+  const SaveLockHeld lock(file);
+
+  const std::uint64_t size = file.Size();
+  RefuseUtf8(BytesAt(file, 0, std::min<std::uint64_t>(size, kUtf8Mark.size())), name);
+  std::string out(
+      LineEndBefore(BytesAt(file, size - std::min<std::uint64_t>(size, kTailBytes), size)));
+  out += record;
+  Platform::Error err = file.WriteAtEnd(out);
+  if (err == 0) err = file.Sync();
+  if (err == 0 && created) err = Platform::SyncFolder(name);
+  if (err != 0) {
+    // Half a record would break every record after it; a whole one not on disk may vanish.
+    std::string message = Message(name, Action::kWrite, Platform::Reason(err));
+    if (const Platform::Error undo = file.Truncate(size); undo != 0) {
+      message += Message(name, Action::kUndo, Platform::Reason(undo));
+    }
+    throw AddressFileError(message);
+  }
 }
 
 }  // namespace FileIo

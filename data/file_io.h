@@ -8,12 +8,11 @@
 #include <string>
 #include <string_view>
 
-// The file services the address file needs, one implementation a platform
-// (file_posix.cpp, file_win32.cpp). Failures throw AddressFileError with the system's reason.
-namespace FileIo {
+#include "file_platform.h"
 
-// What failed, as the user's message says it.
-enum class Action { kOpen, kRead, kWrite, kUndo };
+// The file services the address file needs, over the platform's own (file_platform.h).
+// Failures throw AddressFileError with the system's reason.
+namespace FileIo {
 
 // Builds the user's message "<file> <action>（<reason>）。".
 std::string Message(const char* name, Action action, std::string_view reason);
@@ -25,31 +24,19 @@ std::string BusyMessage(const char* name, Action action);
 inline constexpr std::string_view kFolderReason = "同じ名前のフォルダーがあります";
 inline constexpr std::string_view kNotAFileReason = "通常のファイルではありません";
 
-class Reader {
+// A file open for reading, as a search reads it.
+class Reader : private Platform::File {
  public:
-  Reader() = default;
-  ~Reader();
-  Reader(const Reader&) = delete;
-  Reader& operator=(const Reader&) = delete;
-
   // Opens name, which must outlive the reader, for reading. Returns false when there is no
   // such file; throws when it is a folder, a device or a pipe.
-  bool Open(const char* name);
-  // Reads up to size bytes; 0 at the end of the file.
-  size_t Read(char* buffer, size_t size);
-  // Moves to an offset from the start of the file.
-  void Seek(std::uint64_t offset);
-  // Reads up to size bytes at offset, fewer only at the end of the file; the position is left
-  // anywhere.
-  size_t ReadAt(std::uint64_t offset, char* buffer, size_t size);
+  bool Open(const char* name) { return File::Open(name, Platform::Access::kRead); }
+  using File::Read;
+  using File::ReadAt;
+  using File::Seek;
   // Waits until no save is under way, then keeps saves out until Unlock. Throws when another
   // program holds the lock for all of kLockWait.
-  void LockShared();
+  void LockShared() { LockWithin(Platform::Lock::kShared, Action::kRead); }
   void Unlock();
-
- private:
-  const char* name_ = "";
-  std::intptr_t handle_ = -1;
 };
 
 // The byte every save locks, on every platform, so that programs built for Windows and for Linux

@@ -50,11 +50,10 @@ constexpr std::size_t kAfter = 64;
 
 constexpr std::size_t kPage = 4096;
 
+using AddressFile::kAfterLastField;
+using AddressFile::kBetweenFields;
 // A field's text lies between quotes; this many bytes come before it in a record.
-constexpr std::size_t kOpeningQuote = 1;
-// What lies between the texts of two fields, and what ends a record after the last.
-constexpr std::string_view kBetweenFields = "\",\"";
-constexpr std::string_view kAfterLastField = "\"\r\n";
+constexpr std::size_t kOpeningQuote = AddressFile::kBeforeFirstField.size();
 
 std::size_t BlocksFor(std::size_t bytes) { return (bytes + kBlock - 1) / kBlock; }
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "address_file.h"
+#include "address_record.h"
 #include "file_io.h"
 #include "scan/kernels.h"
 

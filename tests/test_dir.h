@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "address_file.h"
+#include "address_record.h"
 
 #include <filesystem>
 #include <fstream>
@@ -21,10 +21,7 @@ inline std::string ReadWholeFile(const std::filesystem::path& path) {
 // One record as the address file stores it: four quoted fields, then CR LF.
 inline std::string Record(std::string_view name, std::string_view postal_code,
                           std::string_view phone, std::string_view address) {
-  std::string r;
-  r.append("\"").append(name).append("\",\"").append(postal_code).append("\",\"");
-  r.append(phone).append("\",\"").append(address).append("\"\r\n");
-  return r;
+  return AddressFile::StoredRecord(name, postal_code, phone, address);
 }
 
 // Runs each test in a fresh, empty working directory, removed afterwards.

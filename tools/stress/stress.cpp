@@ -48,8 +48,7 @@ AddressRecord RecordOf(const std::string& name) {
 }
 
 std::string Bytes(const AddressRecord& r) {
-  return "\"" + r.Name + "\",\"" + r.PostalCode + "\",\"" + r.Phone + "\",\"" + r.Address +
-         "\"\r\n";
+  return AddressFile::StoredRecord(r.Name, r.PostalCode, r.Phone, r.Address);
 }
 
 using Clock = std::chrono::steady_clock;
