@@ -17,7 +17,7 @@ const char* ShapeName(Shape shape);
 
 // Bumped whenever the generated entries or a shape's bytes change, so that kept books are not
 // reused.
-inline constexpr int kGeneratorVersion = 1;
+inline constexpr int kGeneratorVersion = 2;
 
 // A generated address book: dir/data.csv.
 struct Book {

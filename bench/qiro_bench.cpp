@@ -2,7 +2,6 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <malloc.h>
-#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +25,7 @@
 #include "book.h"
 #include "heap_counter.h"
 #include "in_dir.h"
+#include "measure.h"
 #include "record_scanner.h"
 
 namespace {
@@ -82,18 +82,22 @@ class Books {
     if (std::optional<Book> kept = KeptBook(dir)) return *kept;
     std::fprintf(stderr, "Growing %zu entries one save at a time in %s, kept for later runs\n",
                  entries, dir.c_str());
-    const std::string grower =
-        (fs::read_symlink("/proc/self/exe").parent_path() / "qiro_grow_book").string();
+    const std::string writer =
+        (fs::read_symlink("/proc/self/exe").parent_path() / "qiro_write_book").string();
     const std::string count = std::to_string(entries);
     const std::string where = dir.string();
-    char* const args[] = {const_cast<char*>(grower.c_str()), const_cast<char*>(where.c_str()),
-                          const_cast<char*>(count.c_str()), nullptr};
+    char* const args[] = {const_cast<char*>(writer.c_str()), const_cast<char*>(where.c_str()),
+                          const_cast<char*>(count.c_str()), const_cast<char*>("grown"), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t child;
     int status = 0;
-    if (::posix_spawn(&child, grower.c_str(), nullptr, nullptr, args, environ) != 0 ||
-        ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      throw std::runtime_error("cannot grow a book with " + grower);
-    }
+    const bool grew =
+        ::posix_spawn(&child, writer.c_str(), &actions, nullptr, args, environ) == 0 &&
+        ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (!grew) throw std::runtime_error("cannot grow a book with " + writer);
     std::optional<Book> grown = KeptBook(dir);
     if (!grown) throw std::runtime_error("no whole book in " + where);
     return *grown;
@@ -204,11 +208,6 @@ void FindByName(benchmark::State& state) {
   if (can_reset && resident >= 0 && resident_peak >= 0) {
     state.counters["rss_peak"] = Bytes(resident_peak - resident);
   }
-}
-
-double Quantile(std::vector<double> values, double q) {
-  std::sort(values.begin(), values.end());
-  return values[static_cast<std::size_t>(q * static_cast<double>(values.size() - 1) + 0.5)];
 }
 
 // One search with the given tier against a read of the same file just before or after it, in
@@ -459,22 +458,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::vector<std::string> tiers_, shapes_;
   std::vector<std::int64_t> sizes_;
 };
-
-// Pins the process to the last processor it may run on (under taskset -c N, to N), so that the
-// pairs of a row never move between processors. Returns that processor.
-int PinToOneProcessor() {
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return -1;
-  int last = -1;
-  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-    if (CPU_ISSET(cpu, &allowed)) last = cpu;
-  }
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(last, &one);
-  return ::sched_setaffinity(0, sizeof one, &one) == 0 ? last : -1;
-}
 
 }  // namespace
 
