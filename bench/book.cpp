@@ -293,6 +293,20 @@ std::string SheetLine(std::size_t index, const std::array<Text, 4>& fields) {
   return line;
 }
 
+// dir/data.csv, with no file there yet.
+std::filesystem::path EmptyBookPath(const std::filesystem::path& dir) {
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path path = dir / AddressFile::kFileName;
+  std::filesystem::remove(path);
+  return path;
+}
+
+void Count(Book& book, std::size_t index, const std::string& line, const std::string& name) {
+  book.largest_record = std::max(book.largest_record, line.size());
+  book.bytes += line.size();
+  if (index == book.entries - 1) book.key = name;
+}
+
 void CheckSize(const Book& book) {
   if (std::filesystem::file_size(book.dir / AddressFile::kFileName) != book.bytes) {
     throw std::logic_error("the saved book is not as long as its records");
@@ -321,9 +335,7 @@ const char* ShapeName(Shape shape) {
 
 Book WriteBook(const std::filesystem::path& dir, std::size_t entries, std::size_t long_address) {
   constexpr std::size_t kThroughAppend = 200;
-  std::filesystem::create_directories(dir);
-  const std::filesystem::path path = dir / AddressFile::kFileName;
-  std::filesystem::remove(path);
+  const std::filesystem::path path = EmptyBookPath(dir);
 
   Book book{dir, entries, 0, 0, {}};
   std::string expected;
@@ -333,9 +345,7 @@ Book WriteBook(const std::filesystem::path& dir, std::size_t entries, std::size_
 
   ForEachEntry(entries, long_address, [&](std::size_t i, const std::array<Text, 4>& fields) {
     const std::string line = Stored(fields);
-    book.largest_record = std::max(book.largest_record, line.size());
-    book.bytes += line.size();
-    if (i == entries - 1) book.key = fields[0].utf8;
+    Count(book, i, line, fields[0].utf8);
 
     if (i < kThroughAppend) {
       AddressFile::AppendRecord({fields[0].utf8, fields[1].utf8, fields[2].utf8, fields[3].utf8});
@@ -360,9 +370,7 @@ Book WriteBook(const std::filesystem::path& dir, std::size_t entries, std::size_
 
 Book WriteBook(const std::filesystem::path& dir, std::size_t entries, Shape shape) {
   if (shape == Shape::kBulk) return WriteBook(dir, entries);
-  std::filesystem::create_directories(dir);
-  const std::filesystem::path path = dir / AddressFile::kFileName;
-  std::filesystem::remove(path);
+  const std::filesystem::path path = EmptyBookPath(dir);
 
   Book book{dir, entries, 0, 0, {}};
   std::string chunk;
@@ -371,9 +379,7 @@ Book WriteBook(const std::filesystem::path& dir, std::size_t entries, Shape shap
   InDir in_dir(dir);
   ForEachEntry(entries, 0, [&](std::size_t i, const std::array<Text, 4>& fields) {
     const std::string line = shape == Shape::kSheet ? SheetLine(i, fields) : Stored(fields);
-    book.largest_record = std::max(book.largest_record, line.size());
-    book.bytes += line.size();
-    if (i == entries - 1) book.key = fields[0].utf8;
+    Count(book, i, line, fields[0].utf8);
     if (shape == Shape::kGrown) {
       AddressFile::AppendRecord({fields[0].utf8, fields[1].utf8, fields[2].utf8, fields[3].utf8});
     } else {
