@@ -19,8 +19,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    std::filesystem::remove(std::filesystem::path(argv[1]) / "book.txt");
-    const Book book = WriteBook(argv[1], std::stoul(argv[2]), shape);
+    // Absolute, since the first saves are made from inside the folder.
+    const std::filesystem::path dir = std::filesystem::absolute(argv[1]);
+    std::filesystem::remove(dir / "book.txt");
+    const Book book = WriteBook(dir, std::stoul(argv[2]), shape);
     KeepBook(book);
     std::printf("%s\n", book.key.c_str());
   } catch (const std::exception& e) {
