@@ -57,6 +57,12 @@ class Generator {
     for (const auto* list : {&surname1_, &surname2_, &given1_, &given2_}) {
       name_space_ *= list->size();
     }
+    // A third character of the given name only where the books need it, so that the smaller
+    // books stay as they were.
+    if (name_space_ < entries) {
+      long_given_ = true;
+      name_space_ *= given3_.size();
+    }
     if (name_space_ < entries) throw std::logic_error("too few distinct names");
     // Any step coprime to the count visits every name once.
     step_ = 7919;
@@ -72,6 +78,7 @@ class Generator {
     t.Add(space_[0]);
     t.Add(Digit(given1_, code));
     t.Add(Digit(given2_, code));
+    if (long_given_) t.Add(Digit(given3_, code));
     return t;
   }
 
@@ -174,6 +181,7 @@ class Generator {
   std::mt19937_64 rng_;
   std::uint64_t name_space_ = 1;
   std::uint64_t step_ = 1;
+  bool long_given_ = false;
 
   const std::vector<Piece> surname1_ =
       Pieces({"佐", "鈴", "高", "田", "伊", "渡", "山", "中", "小", "加", "吉", "松", "井", "木",
@@ -191,6 +199,8 @@ class Generator {
       Pieces({"郎", "太", "翔", "介", "斗", "人", "也", "輝", "子", "美", "香", "奈", "菜", "花",
               "衣", "乃", "咲", "希", "樹", "平", "彦", "志", "一", "二", "男", "夫", "雄", "恵",
               "代", "江", "絵", "紀", "実", "穂", "央", "佳", "音", "葉", "矢", "吾"});
+  const std::vector<Piece> given3_ =
+      Pieces({"之", "助", "吉", "丸", "造", "蔵", "衛", "門", "作", "治"});
   const std::vector<Piece> prefectures_ =
       Pieces({"東京都", "北海道", "大阪府", "京都府", "神奈川県", "愛知県", "埼玉県", "千葉県",
               "兵庫県", "福岡県", "静岡県", "茨城県", "広島県",   "宮城県", "新潟県", "長野県",
@@ -224,23 +234,12 @@ std::string ReadAll(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-}  // namespace
-
-Book WriteBook(const std::filesystem::path& dir, std::size_t entries, std::size_t long_address) {
-  constexpr std::size_t kThroughAppend = 200;
-  std::filesystem::create_directories(dir);
-  const std::filesystem::path path = dir / AddressFile::kFileName;
-  std::filesystem::remove(path);
-
+// Calls emit(index, fields) for each entry in order.
+template <typename Emit>
+void ForEachEntry(std::size_t entries, std::size_t long_address, Emit emit) {
   Generator gen(entries);
-  Book book{dir, entries, 0, 0, {}};
   std::vector<std::uint32_t> name_of(entries);
   std::uint32_t distinct = 0;
-  std::string expected;
-  std::string chunk;
-  std::ofstream out;
-  InDir in_dir(dir);
-
   for (std::size_t i = 0; i < entries; ++i) {
     if (i == entries - 1 && entries > 1) {
       name_of[i] = name_of[entries / 2];
@@ -257,10 +256,89 @@ Book WriteBook(const std::filesystem::path& dir, std::size_t entries, std::size_
         fields[3].Add(gen.Line());
       }
     }
+    emit(i, fields);
+  }
+}
+
+// A cell as Calc writes it: quoted only when it must be, a quote twice, a line break as LF.
+void AddCell(std::string& line, std::string_view stored) {
+  std::string cell;
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    if (stored[i] == '\r' && i + 1 < stored.size() && stored[i + 1] == '\n') continue;
+    if (stored[i] == '"') cell += '"';
+    cell += stored[i];
+  }
+  if (cell.find_first_of(",\"\r\n") == std::string::npos) {
+    line += cell;
+  } else {
+    line += '"' + cell + '"';
+  }
+}
+
+std::string SheetLine(std::size_t index, const std::array<Text, 4>& fields) {
+  static const std::string annex = " \"" + Cp932::Encode("別館").bytes + "\"";
+  std::string line;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i != 0) line += ',';
+    AddCell(line, i == 3 && index % 64 == 63 ? fields[i].stored + annex : fields[i].stored);
+  }
+  line += '\n';
+  return line;
+}
+
+// dir/data.csv, with no file there yet.
+std::filesystem::path EmptyBookPath(const std::filesystem::path& dir) {
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path path = dir / AddressFile::kFileName;
+  std::filesystem::remove(path);
+  return path;
+}
+
+void Count(Book& book, std::size_t index, const std::string& line, const std::string& name) {
+  book.largest_record = std::max(book.largest_record, line.size());
+  book.bytes += line.size();
+  if (index == book.entries - 1) book.key = name;
+}
+
+void CheckSize(const Book& book) {
+  if (std::filesystem::file_size(book.dir / AddressFile::kFileName) != book.bytes) {
+    throw std::logic_error("the saved book is not as long as its records");
+  }
+}
+
+void WriteInChunks(std::ofstream& out, std::string& chunk, bool last) {
+  if (!last && chunk.size() < (4u << 20)) return;
+  out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+  chunk.clear();
+}
+
+}  // namespace
+
+const char* ShapeName(Shape shape) {
+  switch (shape) {
+    case Shape::kBulk:
+      return "bulk";
+    case Shape::kGrown:
+      return "grown";
+    case Shape::kSheet:
+      return "sheet";
+  }
+  return "?";
+}
+
+Book WriteBook(const std::filesystem::path& dir, std::size_t entries, std::size_t long_address) {
+  constexpr std::size_t kThroughAppend = 200;
+  const std::filesystem::path path = EmptyBookPath(dir);
+
+  Book book{dir, entries, 0, 0, {}};
+  std::string expected;
+  std::string chunk;
+  std::ofstream out;
+  InDir in_dir(dir);
+
+  ForEachEntry(entries, long_address, [&](std::size_t i, const std::array<Text, 4>& fields) {
     const std::string line = Stored(fields);
-    book.largest_record = std::max(book.largest_record, line.size());
-    book.bytes += line.size();
-    if (i == entries - 1) book.key = fields[0].utf8;
+    Count(book, i, line, fields[0].utf8);
 
     if (i < kThroughAppend) {
       AddressFile::AppendRecord({fields[0].utf8, fields[1].utf8, fields[2].utf8, fields[3].utf8});
@@ -271,17 +349,68 @@ Book WriteBook(const std::filesystem::path& dir, std::size_t entries, std::size_
         }
         out.open(path, std::ios::binary | std::ios::app);
       }
-      continue;
+      return;
     }
     chunk += line;
-    if (chunk.size() >= (4u << 20)) {
-      out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-      chunk.clear();
-    }
-  }
+    WriteInChunks(out, chunk, false);
+  });
   if (!out.is_open()) out.open(path, std::ios::binary | std::ios::app);
-  out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+  WriteInChunks(out, chunk, true);
   out.close();
   if (!out) throw std::runtime_error("cannot write " + path.string());
   return book;
+}
+
+Book WriteBook(const std::filesystem::path& dir, std::size_t entries, Shape shape) {
+  if (shape == Shape::kBulk) return WriteBook(dir, entries);
+  const std::filesystem::path path = EmptyBookPath(dir);
+
+  Book book{dir, entries, 0, 0, {}};
+  std::string chunk;
+  std::ofstream out;
+  if (shape == Shape::kSheet) out.open(path, std::ios::binary);
+  InDir in_dir(dir);
+  ForEachEntry(entries, 0, [&](std::size_t i, const std::array<Text, 4>& fields) {
+    const std::string line = shape == Shape::kSheet ? SheetLine(i, fields) : Stored(fields);
+    Count(book, i, line, fields[0].utf8);
+    if (shape == Shape::kGrown) {
+      AddressFile::AppendRecord({fields[0].utf8, fields[1].utf8, fields[2].utf8, fields[3].utf8});
+    } else {
+      chunk += line;
+      WriteInChunks(out, chunk, false);
+    }
+  });
+  if (shape == Shape::kSheet) {
+    WriteInChunks(out, chunk, true);
+    out.close();
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+  }
+  CheckSize(book);
+  return book;
+}
+
+std::optional<Book> KeptBook(const std::filesystem::path& dir) {
+  std::ifstream in(dir / "book.txt");
+  int version = 0;
+  Book book{dir, 0, 0, 0, {}};
+  if (!(in >> version >> book.entries >> book.bytes >> book.largest_record) ||
+      version != kGeneratorVersion) {
+    return std::nullopt;
+  }
+  in >> std::ws;
+  if (!std::getline(in, book.key)) return std::nullopt;
+  std::error_code error;
+  if (std::filesystem::file_size(dir / AddressFile::kFileName, error) != book.bytes || error) {
+    return std::nullopt;
+  }
+  return book;
+}
+
+void KeepBook(const Book& book) {
+  std::ofstream out(book.dir / "book.txt");
+  out << kGeneratorVersion << ' ' << book.entries << ' ' << book.bytes << ' ' << book.largest_record
+      << '\n'
+      << book.key << '\n';
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + (book.dir / "book.txt").string());
 }

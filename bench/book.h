@@ -3,9 +3,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
-// A generated address book: dir/data.csv as the program writes it.
+// How a book came to be on disk; each holds the same generated entries.
+enum class Shape {
+  kBulk,   // written in one go, as the program's own records
+  kGrown,  // one AppendRecord for each entry, as a real data.csv grows
+  kSheet,  // saved again by a spreadsheet: quoted only where needed, LF, "" for a quote
+};
+
+const char* ShapeName(Shape shape);
+
+// Bumped whenever the generated entries or a shape's bytes change, so that kept books are not
+// reused.
+inline constexpr int kGeneratorVersion = 2;
+
+// A generated address book: dir/data.csv.
 struct Book {
   std::filesystem::path dir;
   std::size_t entries = 0;
@@ -19,3 +33,15 @@ struct Book {
 // record's address grown to at least long_address bytes. The first records go through
 // AppendRecord and the rest must match its layout byte for byte; throws if not.
 Book WriteBook(const std::filesystem::path& dir, std::size_t entries, std::size_t long_address = 0);
+
+// The same entries in another shape. kSheet is what LibreOffice Calc writes when it saves the
+// book as CSV quoting only where needed, with about 1 in 64 addresses also holding a word in
+// double quotes, which only a spreadsheet can save. kGrown takes one save per entry: minutes for
+// a million.
+Book WriteBook(const std::filesystem::path& dir, std::size_t entries, Shape shape);
+
+// The book a previous run left in dir if it is whole and of this generator, or nothing.
+std::optional<Book> KeptBook(const std::filesystem::path& dir);
+
+// Writes what KeptBook reads back, once the book in dir is whole.
+void KeepBook(const Book& book);

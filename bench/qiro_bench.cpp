@@ -2,6 +2,8 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -22,6 +25,7 @@
 #include "book.h"
 #include "heap_counter.h"
 #include "in_dir.h"
+#include "measure.h"
 #include "record_scanner.h"
 
 namespace {
@@ -31,7 +35,19 @@ namespace fs = std::filesystem;
 constexpr std::size_t kReadBlock = 256 * 1024;
 constexpr std::size_t kPage = 4096;
 
-// The books of this run, each written once on first use into a folder removed at exit.
+// Where grown books are kept between runs: growing one save at a time takes minutes.
+fs::path KeptBooksDir() {
+  if (const char* dir = std::getenv("QIRO_BENCH_CACHE"); dir != nullptr && *dir != '\0') return dir;
+  if (const char* dir = std::getenv("XDG_CACHE_HOME"); dir != nullptr && *dir != '\0') {
+    return fs::path(dir) / "qiro-bench";
+  }
+  const char* home = std::getenv("HOME");
+  return fs::path(home != nullptr ? home : fs::temp_directory_path().c_str()) / ".cache" /
+         "qiro-bench";
+}
+
+// The books of this run, each written once on first use into a folder removed at exit; grown
+// books are kept, and searched where they were grown, since a copy would be written in one go.
 class Books {
  public:
   Books() {
@@ -46,19 +62,49 @@ class Books {
   Books(const Books&) = delete;
   Books& operator=(const Books&) = delete;
 
-  const Book& Get(std::size_t entries, std::size_t long_address = 0) {
-    const auto key = std::make_pair(entries, long_address);
+  const Book& Get(std::size_t entries, std::size_t long_address = 0, Shape shape = Shape::kBulk) {
+    const auto key = std::make_tuple(entries, long_address, shape);
     auto it = books_.find(key);
     if (it == books_.end()) {
-      const std::string name = std::to_string(entries) + "-" + std::to_string(long_address);
-      it = books_.emplace(key, WriteBook(root_ / name, entries, long_address)).first;
+      const std::string name = std::string(ShapeName(shape)) + "-" + std::to_string(entries) + "-" +
+                               std::to_string(long_address);
+      it = books_.emplace(key, Write(name, entries, long_address, shape)).first;
     }
     return it->second;
   }
 
  private:
+  Book Write(const std::string& name, std::size_t entries, std::size_t long_address, Shape shape) {
+    if (shape == Shape::kBulk) return WriteBook(root_ / name, entries, long_address);
+    if (shape == Shape::kSheet) return WriteBook(root_ / name, entries, shape);
+    const fs::path dir = KeptBooksDir() / ("grown-" + std::to_string(entries) + "-v" +
+                                           std::to_string(kGeneratorVersion));
+    if (std::optional<Book> kept = KeptBook(dir)) return *kept;
+    std::fprintf(stderr, "Growing %zu entries one save at a time in %s, kept for later runs\n",
+                 entries, dir.c_str());
+    const std::string writer =
+        (fs::read_symlink("/proc/self/exe").parent_path() / "qiro_write_book").string();
+    const std::string count = std::to_string(entries);
+    const std::string where = dir.string();
+    char* const args[] = {const_cast<char*>(writer.c_str()), const_cast<char*>(where.c_str()),
+                          const_cast<char*>(count.c_str()), const_cast<char*>("grown"), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child;
+    int status = 0;
+    const bool grew =
+        ::posix_spawn(&child, writer.c_str(), &actions, nullptr, args, environ) == 0 &&
+        ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (!grew) throw std::runtime_error("cannot grow a book with " + writer);
+    std::optional<Book> grown = KeptBook(dir);
+    if (!grown) throw std::runtime_error("no whole book in " + where);
+    return *grown;
+  }
+
   fs::path root_;
-  std::map<std::pair<std::size_t, std::size_t>, Book> books_;
+  std::map<std::tuple<std::size_t, std::size_t, Shape>, Book> books_;
 };
 
 Books* books = nullptr;
@@ -88,23 +134,39 @@ benchmark::Counter Bytes(double value) {
                             benchmark::Counter::OneK::kIs1024);
 }
 
+// A page-aligned buffer, the fastest case of the system's copy.
+class ReadBuffer {
+ public:
+  ReadBuffer() : storage_(new char[kReadBlock + kPage]) {}
+  char* get() const {
+    return storage_.get() + (kPage - reinterpret_cast<std::uintptr_t>(storage_.get()) % kPage);
+  }
+
+ private:
+  std::unique_ptr<char[]> storage_;
+};
+
+// Reads the whole file as a search must, and nothing more; false if it cannot be opened.
+bool ReadOnce(const std::string& path, char* buffer) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  while (::read(fd, buffer, kReadBlock) > 0) {
+  }
+  ::close(fd);
+  benchmark::DoNotOptimize(buffer);
+  return true;
+}
+
 void ReadFloor(benchmark::State& state) {
   const Book& book = books->Get(static_cast<std::size_t>(state.range(0)),
                                 static_cast<std::size_t>(state.range(1)));
   const std::string path = (book.dir / AddressFile::kFileName).string();
-  // Page-aligned, the fastest case of the system's copy.
-  std::unique_ptr<char[]> storage(new char[kReadBlock + kPage]);
-  char* buffer = storage.get() + (kPage - reinterpret_cast<std::uintptr_t>(storage.get()) % kPage);
+  const ReadBuffer buffer;
   for (auto _ : state) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    if (!ReadOnce(path, buffer.get())) {
       state.SkipWithError("cannot open the book");
       break;
     }
-    while (::read(fd, buffer, kReadBlock) > 0) {
-    }
-    ::close(fd);
-    benchmark::DoNotOptimize(buffer);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * book.bytes));
   state.counters["file"] = Bytes(static_cast<double>(book.bytes));
@@ -148,11 +210,52 @@ void FindByName(benchmark::State& state) {
   }
 }
 
-// FindByName read with one tier of the scanner rather than the fastest this processor runs.
-void FindByNameWith(benchmark::State& state, RecordScanner::Tier tier) {
+// One search with the given tier against a read of the same file just before or after it, in
+// turn, as the median of the pairs' ratios: what the machine's other load does to both cancels.
+void PairedSearch(benchmark::State& state, RecordScanner::Tier tier, Shape shape) {
+  const Book& book = books->Get(static_cast<std::size_t>(state.range(0)), 0, shape);
+  InDir in_dir(book.dir);
+  const std::string path = AddressFile::kFileName;
+  const ReadBuffer buffer;
   const RecordScanner::Tier before = RecordScanner::UseTier(tier);
-  FindByName(state);
+  const auto first = AddressFile::FindByName(book.key);
+  if (!first || first->Name != book.key) {
+    RecordScanner::UseTier(before);
+    state.SkipWithError("the searched name was not found");
+    return;
+  }
+
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> floors, searches, ratios;
+  bool floor_first = true;
+  for (auto _ : state) {
+    double floor = 0, search = 0;
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool is_floor = (turn == 0) == floor_first;
+      const auto start = Clock::now();
+      if (is_floor) {
+        ReadOnce(path, buffer.get());
+      } else {
+        auto found = AddressFile::FindByName(book.key);
+        benchmark::DoNotOptimize(found);
+      }
+      const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      (is_floor ? floor : search) = seconds;
+    }
+    floor_first = !floor_first;
+    state.SetIterationTime(search);
+    floors.push_back(floor);
+    searches.push_back(search);
+    ratios.push_back(search / floor);
+  }
   RecordScanner::UseTier(before);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * book.bytes));
+  state.counters["file"] = Bytes(static_cast<double>(book.bytes));
+  state.counters["floor_ms"] = Quantile(floors, 0.5) * 1e3;
+  state.counters["search_ms"] = Quantile(searches, 0.5) * 1e3;
+  state.counters["x_floor"] = Quantile(ratios, 0.5);
+  state.counters["x_q1"] = Quantile(ratios, 0.25);
+  state.counters["x_q3"] = Quantile(ratios, 0.75);
 }
 
 // Times each append alone. The file goes back to its old length now and then, untimed, so
@@ -185,6 +288,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
+      if (const auto ratio = run.counters.find("x_floor"); ratio != run.counters.end()) {
+        AddPaired(run);
+        continue;
+      }
       const std::string name = run.run_name.function_name + "/" + run.run_name.args;
       args_[name] = run.run_name.args;
       const double seconds =
@@ -230,10 +337,103 @@ class RatioReporter : public benchmark::ConsoleReporter {
                    name.c_str(), peak / 1024, largest / 1024, (peak - largest) / 1024, found / 1024,
                    (peak - found) / 1024);
     }
+    PrintPaired(out);
     std::fflush(out);
   }
 
  private:
+  struct Paired {
+    double floor_ms, search_ms, ratio, q1, q3;
+    std::int64_t pairs;
+  };
+
+  // "FindByName/<tier>/<shape>" with the entries as its argument.
+  void AddPaired(const Run& run) {
+    const std::string& name = run.run_name.function_name;
+    const std::size_t shape_at = name.rfind('/');
+    const std::size_t tier_at = name.find('/');
+    const std::string tier = name.substr(tier_at + 1, shape_at - tier_at - 1);
+    const std::string shape = name.substr(shape_at + 1);
+    const std::int64_t entries = std::stoll(run.run_name.args);
+    if (std::find(tiers_.begin(), tiers_.end(), tier) == tiers_.end()) tiers_.push_back(tier);
+    if (std::find(shapes_.begin(), shapes_.end(), shape) == shapes_.end()) {
+      shapes_.push_back(shape);
+    }
+    if (std::find(sizes_.begin(), sizes_.end(), entries) == sizes_.end()) {
+      sizes_.push_back(entries);
+      std::sort(sizes_.begin(), sizes_.end());
+    }
+    const auto counter = [&run](const char* key) { return run.counters.at(key).value; };
+    paired_[{tier, shape, entries}] = {counter("floor_ms"), counter("search_ms"),
+                                       counter("x_floor"),  counter("x_q1"),
+                                       counter("x_q3"),     run.iterations};
+    sizes_mb_[{shape, entries}] = counter("file") / 1e6;
+  }
+
+  // One Markdown table a shape: the floor, then each tier's median ratio and its quartiles.
+  void PrintPaired(std::FILE* out) const {
+    if (paired_.empty()) return;
+    std::fprintf(out,
+                 "\nEach search against a read of the file beside it, median of the pairs' "
+                 "ratios (quartiles):\n");
+    for (const std::string& shape : shapes_) {
+      std::string head = "| " + shape + " |", rule = "|---|", floor = "| read floor |";
+      for (const std::int64_t entries : sizes_) {
+        head += ' ';
+        head += Grouped(entries) + " entries |";
+        rule += "---|";
+        std::vector<double> floors;
+        for (const std::string& tier : tiers_) {
+          const auto it = paired_.find({tier, shape, entries});
+          if (it != paired_.end()) floors.push_back(it->second.floor_ms);
+        }
+        floor += floors.empty() ? " |"
+                                : Format(" %.3g ms, %.3g MB |", Quantile(floors, 0.5),
+                                         sizes_mb_.at({shape, entries}));
+      }
+      std::fprintf(out, "\n%s\n%s\n%s\n", head.c_str(), rule.c_str(), floor.c_str());
+      for (const std::string& tier : tiers_) {
+        std::string row = "| " + tier + " |";
+        for (const std::int64_t entries : sizes_) {
+          const auto it = paired_.find({tier, shape, entries});
+          if (it == paired_.end()) {
+            row += " |";
+            continue;
+          }
+          const Paired& p = it->second;
+          row += Format(" %.2f (%.2f–%.2f) |", p.ratio, p.q1, p.q3);
+        }
+        std::fprintf(out, "%s\n", row.c_str());
+      }
+    }
+    std::string pairs;
+    for (const auto& [key, p] : paired_) {
+      if (std::get<0>(key) == tiers_.front() && std::get<1>(key) == shapes_.front()) {
+        pairs += (pairs.empty() ? "" : ", ") + Format("%lld", static_cast<long long>(p.pairs)) +
+                 " for " + Grouped(std::get<2>(key));
+      }
+    }
+    std::fprintf(out, "\nPairs a row: %s entries.\n", pairs.c_str());
+  }
+
+  template <typename... Args>
+  static std::string Format(const char* format, Args... args) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, args...);
+    return text;
+  }
+
+  // 1000000 as 1,000,000.
+  static std::string Grouped(std::int64_t n) {
+    const std::string digits = std::to_string(n);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+      if (i != 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+      grouped += digits[i];
+    }
+    return grouped;
+  }
+
   // Tier rows, "FindByName/<tier>/<args>", share the floor of their arguments.
   static std::string Floor(const std::string& name, const std::string& args) {
     if (name.starts_with("FindByName/")) return "ReadFloor/" + args;
@@ -253,6 +453,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> medians_;
   std::map<std::string, std::string> args_;
   std::map<std::string, std::tuple<double, double, double>> memory_;  // heap peak, largest, found
+  std::map<std::tuple<std::string, std::string, std::int64_t>, Paired> paired_;
+  std::map<std::pair<std::string, std::int64_t>, double> sizes_mb_;
+  std::vector<std::string> tiers_, shapes_;
+  std::vector<std::int64_t> sizes_;
 };
 
 }  // namespace
@@ -260,6 +464,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  const int cpu = PinToOneProcessor();
+  benchmark::AddCustomContext("pinned to processor", cpu < 0 ? "none" : std::to_string(cpu));
   Books all;
   books = &all;
 
@@ -271,12 +477,6 @@ int main(int argc, char** argv) {
         ->Args({entries, 0})
         ->Unit(benchmark::kMillisecond);
   }
-  for (const RecordScanner::Tier tier : RecordScanner::SupportedTiers()) {
-    benchmark::RegisterBenchmark(
-        (std::string("FindByName/") + RecordScanner::TierName(tier)).c_str(), FindByNameWith, tier)
-        ->Args({1'000'000, 0})
-        ->Unit(benchmark::kMillisecond);
-  }
   // The searched record itself 4 MiB long: what memory grows by beyond the largest record.
   benchmark::RegisterBenchmark("FindByName", FindByName)
       ->Args({10'000, 4 << 20})
@@ -286,6 +486,22 @@ int main(int argc, char** argv) {
         ->Arg(entries)
         ->UseManualTime()
         ->Unit(benchmark::kMicrosecond);
+  }
+  // Odd counts, for a median that is one pair; about a second a row for the fast tiers.
+  constexpr std::pair<std::int64_t, std::int64_t> kPairsBySize[] = {
+      {10'000, 1001}, {100'000, 201}, {1'000'000, 41}, {4'000'000, 21}};
+  for (const Shape shape : {Shape::kBulk, Shape::kGrown, Shape::kSheet}) {
+    for (const RecordScanner::Tier tier : RecordScanner::SupportedTiers()) {
+      const std::string name =
+          std::string("FindByName/") + RecordScanner::TierName(tier) + "/" + ShapeName(shape);
+      for (const auto& [entries, pairs] : kPairsBySize) {
+        benchmark::RegisterBenchmark(name.c_str(), PairedSearch, tier, shape)
+            ->Arg(entries)
+            ->Iterations(pairs)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+      }
+    }
   }
 
   RatioReporter reporter;
