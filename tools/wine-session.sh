@@ -2,7 +2,8 @@
 # `ctest --preset mingw`. wine_session_start makes a scratch home with a fresh Wine prefix in code
 # page 932, a virtual X display and one lasting wine server, and at exit stops them and removes
 # the scratch folder. Options:
-#   --desktop         the desktop's own display instead, to see and use the windows by hand
+#   --desktop         the desktop's own display, to use the windows by hand; the server then ends
+#                     with the last program
 #   --window-manager  openbox on the display, which draws the title bars
 #   --unmanaged       Wine leaves the windows unmanaged, for tests that show and hide them with no
 #                     window manager: else Wine waits on each hidden window for one to answer
