@@ -271,9 +271,9 @@ int main(int argc, char** argv) {
         ->Args({entries, 0})
         ->Unit(benchmark::kMillisecond);
   }
-  for (const RecordScanner::Tier tier : RecordScanner::SupportedTiers()) {
-    benchmark::RegisterBenchmark(
-        (std::string("FindByName/") + RecordScanner::TierName(tier)).c_str(), FindByNameWith, tier)
+  for (const RecordScanner::Tier& tier : RecordScanner::SupportedTiers()) {
+    benchmark::RegisterBenchmark((std::string("FindByName/") + tier.name).c_str(), FindByNameWith,
+                                 tier)
         ->Args({1'000'000, 0})
         ->Unit(benchmark::kMillisecond);
   }

@@ -1,4 +1,3 @@
-// The walk with AVX2 and a prefix XOR by carry-less multiply. Built with AVX2 and PCLMULQDQ.
 #include "count_clmul.h"
 #include "mark_avx2.h"
 

@@ -1,4 +1,3 @@
-// The walk with AVX2 and pdep. Built with AVX2, BMI2 and POPCNT.
 #include "count_pdep.h"
 #include "mark_avx2.h"
 

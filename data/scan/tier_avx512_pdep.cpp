@@ -1,4 +1,3 @@
-// The walk with AVX-512 and pdep. Built with AVX-512 F and BW, BMI2 and POPCNT.
 #include "count_pdep.h"
 #include "mark_avx512.h"
 

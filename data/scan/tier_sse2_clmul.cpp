@@ -1,4 +1,3 @@
-// The walk with SSE2 and a prefix XOR by carry-less multiply. Built with PCLMULQDQ.
 #include "count_clmul.h"
 #include "mark_sse2.h"
 

@@ -1,4 +1,3 @@
-// The walk with SSE2 and quotes taken one by one: any x86-64 processor.
 #include "walk_quotes.h"
 
 namespace Scan {
