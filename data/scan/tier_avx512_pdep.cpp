@@ -1,11 +1,11 @@
 #include "count_pdep.h"
-#include "mark_avx512.h"
+#include "lanes_avx512.h"
 
 namespace Scan {
 
 std::size_t WalkAvx512Pdep(const char* bytes, std::size_t blocks, const NameStart& name,
                            WalkState* state) {
-  return WalkFor<MarkAvx512, CountByPdep>(bytes, blocks, name, state);
+  return WalkFor<LanesAvx512, CountByPdep>(bytes, blocks, name, state);
 }
 
 }  // namespace Scan

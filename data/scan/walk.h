@@ -3,20 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kernels.h"
+#include "mark.h"
 
-// The walk every tier shares, put together from a tier's Mark and Count. For the tier files
-// alone: everything here has internal linkage, so each is built with its file's flags.
+// The walk every tier shares, put together from a tier's compare layer and Count. For the tier
+// files alone: everything here has internal linkage, so each is built with its file's flags.
 namespace Scan {
 namespace {
-
-// Bit i of each mask stands for byte i of one block.
-struct Marks {
-  std::uint64_t quotes;          // '"'
-  std::uint64_t after_comma;     // '"' right after `",`, not after `\n",`: where a field may open
-  std::uint64_t after_line_end;  // '"' right after `"\r\n`: where a record may open
-  std::uint64_t name_starts;     // '"' followed by what a wanted name may start with
-};
 
 // Which quotes a regular run of records would open records and fields with.
 struct Roles {
@@ -75,11 +67,11 @@ QIRO_OUT_OF_LINE std::uint64_t NamesThatMayBeKey(std::uint64_t names, const char
   return names;
 }
 
-// Mark: built from a NameStart, gives a block's Marks. Count: built from a phase, gives each
-// block's Roles in turn and the phase after the last.
-template <class Mark, class Count>
+// Marker: a Mark, built from a NameStart, gives a block's Marks. Count: built from a phase, gives
+// each block's Roles in turn and the phase after the last.
+template <class Marker, class Count>
 std::size_t Walk(const char* bytes, std::size_t blocks, const NameStart& name, WalkState* state) {
-  const Mark mark(name);
+  const Marker mark(name);
   Count count(state->phase);
   std::size_t last_block = SIZE_MAX;
   std::uint64_t last_openers = 0;
@@ -114,15 +106,15 @@ std::size_t Walk(const char* bytes, std::size_t blocks, const NameStart& name, W
   return b;
 }
 
-// Walk with a Mark<true> for a name of one form, whose first two bytes are known, the common
-// case, and with a Mark<false> for any other.
-template <template <bool> class Mark, class Count>
+// Walk with a Mark<Lanes, true> for a name of one form, whose first two bytes are known, the
+// common case, and with a Mark<Lanes, false> for any other.
+template <class Lanes, class Count>
 std::size_t WalkFor(const char* bytes, std::size_t blocks, const NameStart& name,
                     WalkState* state) {
   if (name.first_count == 1 && name.second >= 0) {
-    return Walk<Mark<true>, Count>(bytes, blocks, name, state);
+    return Walk<Mark<Lanes, true>, Count>(bytes, blocks, name, state);
   }
-  return Walk<Mark<false>, Count>(bytes, blocks, name, state);
+  return Walk<Mark<Lanes, false>, Count>(bytes, blocks, name, state);
 }
 
 }  // namespace

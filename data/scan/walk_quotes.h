@@ -1,11 +1,10 @@
 #pragma once
 
-#include <emmintrin.h>
-
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 
+#include "lanes_sse2.h"
 #include "walk.h"
 
 // The walk for a processor without a fast prefix XOR: only the quotes are marked, and each is
@@ -15,16 +14,11 @@
 namespace Scan {
 namespace {
 
-std::uint64_t QuotesSse2(const char* block) {
-  // As far ahead as MarkSse2 fetches.
-  _mm_prefetch(block + 1024, _MM_HINT_T0);
-  const __m128i quote = _mm_set1_epi8('"');
+std::uint64_t Quotes(const char* block) {
+  Prefetch(block);
   std::uint64_t bits = 0;
-  for (int part = 0; part < 4; ++part) {
-    const __m128i lanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
-    bits |= static_cast<std::uint64_t>(
-                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(lanes, quote))))
-            << (16 * part);
+  for (int at = 0; at < static_cast<int>(kBlock); at += LanesSse2::kWidth) {
+    bits |= LanesSse2::Bits(Is<LanesSse2>(block + at, '"')) << at;
   }
   return bits;
 }
@@ -47,7 +41,7 @@ std::size_t WalkByQuotes(const char* bytes, std::size_t blocks, const NameStart&
   std::size_t b = 0;
   for (; b < blocks; ++b) {
     const char* block = bytes + b * kBlock;
-    const std::uint64_t quotes = QuotesSse2(block) & first_quotes;
+    const std::uint64_t quotes = Quotes(block) & first_quotes;
     std::uint64_t record_openers = 0;
     std::uint64_t bad = 0;
     std::uint64_t names = 0;
@@ -62,6 +56,8 @@ std::size_t WalkByQuotes(const char* bytes, std::size_t blocks, const NameStart&
       const int at = std::countr_zero(left);
       const std::uint64_t bit = std::uint64_t{1} << at;
       const char* p = block + at;
+      // The rule of AfterLineEnd and AfterComma in mark.h, byte by byte: put through a compare
+      // layer of one byte, it made this walk 4 to 6% slower.
       if (phase == 0) {
         record_openers |= bit;
         const bool after_line_end =
@@ -69,7 +65,6 @@ std::size_t WalkByQuotes(const char* bytes, std::size_t blocks, const NameStart&
         if (!after_line_end) bad |= bit;
         if (NameMayStart(p, name)) names |= bit;
       } else {
-        // A field closed right after a line break is damage, so its quote must not follow one.
         const bool after_comma = p[-2] == '"' && p[-1] == ',' && p[-3] != '\n';
         if (!after_comma) bad |= bit;
       }
