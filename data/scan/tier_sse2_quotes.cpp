@@ -4,7 +4,7 @@ namespace Scan {
 
 std::size_t WalkSse2Quotes(const char* bytes, std::size_t blocks, const NameStart& name,
                            WalkState* state) {
-  return WalkByQuotes(bytes, blocks, name, state);
+  return Walk<QuoteByQuote>(bytes, blocks, name, state);
 }
 
 }  // namespace Scan
