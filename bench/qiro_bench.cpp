@@ -491,9 +491,8 @@ int main(int argc, char** argv) {
   constexpr std::pair<std::int64_t, std::int64_t> kPairsBySize[] = {
       {10'000, 1001}, {100'000, 201}, {1'000'000, 41}, {4'000'000, 21}};
   for (const Shape shape : {Shape::kBulk, Shape::kGrown, Shape::kSheet}) {
-    for (const RecordScanner::Tier tier : RecordScanner::SupportedTiers()) {
-      const std::string name =
-          std::string("FindByName/") + RecordScanner::TierName(tier) + "/" + ShapeName(shape);
+    for (const RecordScanner::Tier& tier : RecordScanner::SupportedTiers()) {
+      const std::string name = std::string("FindByName/") + tier.name + "/" + ShapeName(shape);
       for (const auto& [entries, pairs] : kPairsBySize) {
         benchmark::RegisterBenchmark(name.c_str(), PairedSearch, tier, shape)
             ->Arg(entries)

@@ -395,9 +395,9 @@ class Scanner {
 };
 
 // The last whole record whose name is key.
-std::optional<Match> ScanForLast(Scanner& scan, std::string_view key, Tier tier) {
+std::optional<Match> ScanForLast(Scanner& scan, std::string_view key, const Tier& tier) {
   FileIo::RefuseUtf8(scan.Head(), AddressFile::kFileName);
-  const Scan::WalkFn walk = Scan::WalkOf(tier);
+  const Scan::WalkFn walk = tier.walk;
   const Scan::NameStart name_start = NameStartOf(key);
   using Status = Scanner::Status;
   std::optional<Match> found;
@@ -501,33 +501,7 @@ Tier& Current() {
 
 }  // namespace
 
-std::vector<Tier> SupportedTiers() {
-  std::vector<Tier> tiers = {Tier::kBytes};
-  for (Tier t : {Tier::kSse2, Tier::kSse2Clmul, Tier::kAvx2Clmul, Tier::kAvx2Pdep, Tier::kAvx512}) {
-    if (Scan::WalkOf(t) != nullptr) tiers.push_back(t);
-  }
-  return tiers;
-}
-
 Tier BestTier() { return SupportedTiers().back(); }
-
-const char* TierName(Tier tier) {
-  switch (tier) {
-    case Tier::kBytes:
-      return "bytes";
-    case Tier::kSse2:
-      return "sse2";
-    case Tier::kSse2Clmul:
-      return "sse2_clmul";
-    case Tier::kAvx2Clmul:
-      return "avx2_clmul";
-    case Tier::kAvx2Pdep:
-      return "avx2_pdep";
-    case Tier::kAvx512:
-      return "avx512";
-  }
-  return "?";
-}
 
 std::optional<AddressRecord> FindLast(FileIo::Reader& file, std::string_view key,
                                       const Options& options) {

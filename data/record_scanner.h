@@ -7,20 +7,20 @@
 
 #include "address_record.h"
 #include "file_io.h"
-#include "scan/kernels.h"
+#include "scan/tiers.h"
 
 // Reads data.csv front to back for the last record of a name; record_scanner.cpp tells how.
 namespace RecordScanner {
 
+using Scan::kBytes;
+using Scan::SupportedTiers;
 using Scan::Tier;
 
 // The size of the one buffer a search reads the file through.
 inline constexpr std::size_t kBufferSize = 256 * 1024;
 
-// The tiers this processor can run, kBytes first, and the one a search uses: the fastest.
-std::vector<Tier> SupportedTiers();
+// The tier a search uses: the fastest this processor runs.
 Tier BestTier();
-const char* TierName(Tier tier);
 
 // How to read: benchmarks and tests choose; a search uses BestTier() and kBufferSize.
 struct Options {

@@ -23,9 +23,9 @@
 
 namespace {
 
-void Check(bool ok, const char* what, RecordScanner::Tier tier) {
+void Check(bool ok, const char* what, const RecordScanner::Tier& tier) {
   if (!ok) {
-    std::fprintf(stderr, "invariant broken: %s (tier %s)\n", what, RecordScanner::TierName(tier));
+    std::fprintf(stderr, "invariant broken: %s (tier %s)\n", what, tier.name);
     std::abort();
   }
 }
@@ -87,8 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
 
-  const auto careful = Find(key, {RecordScanner::Tier::kBytes, buffer});
-  for (const RecordScanner::Tier tier : Tiers()) {
+  const auto careful = Find(key, {RecordScanner::kBytes, buffer});
+  for (const RecordScanner::Tier& tier : Tiers()) {
     Check(Find(key, {tier, buffer}) == careful, "the same record as the careful path", tier);
   }
   return 0;

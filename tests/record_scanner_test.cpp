@@ -67,9 +67,9 @@ TEST_F(Scanner, EveryTierFindsTheSameRecord) {
   };
   for (const ScanCase& c : cases) {
     WriteFile(c.file);
-    for (const Tier tier : RecordScanner::SupportedTiers()) {
+    for (const Tier& tier : RecordScanner::SupportedTiers()) {
       for (const size_t buffer : {size_t{1}, size_t{63}, size_t{200}, RecordScanner::kBufferSize}) {
-        SCOPED_TRACE(std::string(c.what) + ", tier " + RecordScanner::TierName(tier) + ", buffer " +
+        SCOPED_TRACE(std::string(c.what) + ", tier " + tier.name + ", buffer " +
                      std::to_string(buffer));
         FileIo::Reader file;
         ASSERT_TRUE(file.Open(AddressFile::kFileName));

@@ -46,6 +46,7 @@ struct WalkState {
 // Counts quotes from state->phase, 8 to a record, through `blocks` blocks of bytes, and stops
 // at the first block holding a bad opener or a possible name. Returns that block's index, or
 // blocks; phase then stands after the block. Reads 3 bytes before bytes and 64 past the end.
+// Each is defined in tier_<name>.cpp, which CMake builds with the flags of the tier's needs.
 using WalkFn = std::size_t (*)(const char* bytes, std::size_t blocks, const NameStart& name,
                                WalkState* state);
 std::size_t WalkSse2Quotes(const char* bytes, std::size_t blocks, const NameStart& name,
@@ -58,11 +59,5 @@ std::size_t WalkAvx2Pdep(const char* bytes, std::size_t blocks, const NameStart&
                          WalkState* state);
 std::size_t WalkAvx512Pdep(const char* bytes, std::size_t blocks, const NameStart& name,
                            WalkState* state);
-
-// The ways of reading data.csv, from the careful byte-by-byte one alone to the widest vectors.
-enum class Tier { kBytes, kSse2, kSse2Clmul, kAvx2Clmul, kAvx2Pdep, kAvx512 };
-
-// The walk of a tier; null for kBytes and for a tier this processor cannot run.
-WalkFn WalkOf(Tier tier);
 
 }  // namespace Scan

@@ -1,12 +1,11 @@
-// The walk with AVX2 and a prefix XOR by carry-less multiply. Built with AVX2 and PCLMULQDQ.
 #include "count_clmul.h"
-#include "mark_avx2.h"
+#include "lanes_avx2.h"
 
 namespace Scan {
 
 std::size_t WalkAvx2Clmul(const char* bytes, std::size_t blocks, const NameStart& name,
                           WalkState* state) {
-  return WalkFor<MarkAvx2, CountByClmul>(bytes, blocks, name, state);
+  return WalkFor<LanesAvx2, CountByClmul>(bytes, blocks, name, state);
 }
 
 }  // namespace Scan

@@ -1,12 +1,11 @@
-// The walk with AVX2 and pdep. Built with AVX2, BMI2 and POPCNT.
 #include "count_pdep.h"
-#include "mark_avx2.h"
+#include "lanes_avx2.h"
 
 namespace Scan {
 
 std::size_t WalkAvx2Pdep(const char* bytes, std::size_t blocks, const NameStart& name,
                          WalkState* state) {
-  return WalkFor<MarkAvx2, CountByPdep>(bytes, blocks, name, state);
+  return WalkFor<LanesAvx2, CountByPdep>(bytes, blocks, name, state);
 }
 
 }  // namespace Scan

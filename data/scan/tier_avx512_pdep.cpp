@@ -1,12 +1,11 @@
-// The walk with AVX-512 and pdep. Built with AVX-512 F and BW, BMI2 and POPCNT.
 #include "count_pdep.h"
-#include "mark_avx512.h"
+#include "lanes_avx512.h"
 
 namespace Scan {
 
 std::size_t WalkAvx512Pdep(const char* bytes, std::size_t blocks, const NameStart& name,
                            WalkState* state) {
-  return WalkFor<MarkAvx512, CountByPdep>(bytes, blocks, name, state);
+  return WalkFor<LanesAvx512, CountByPdep>(bytes, blocks, name, state);
 }
 
 }  // namespace Scan

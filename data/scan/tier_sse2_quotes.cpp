@@ -1,11 +1,10 @@
-// The walk with SSE2 and quotes taken one by one: any x86-64 processor.
 #include "walk_quotes.h"
 
 namespace Scan {
 
 std::size_t WalkSse2Quotes(const char* bytes, std::size_t blocks, const NameStart& name,
                            WalkState* state) {
-  return WalkByQuotes(bytes, blocks, name, state);
+  return Walk<QuoteByQuote>(bytes, blocks, name, state);
 }
 
 }  // namespace Scan

@@ -1,8 +1,8 @@
 // Processors without x86 vectors read with the careful byte-by-byte path alone.
-#include "kernels.h"
+#include "tiers.h"
 
 namespace Scan {
 
-WalkFn WalkOf(Tier) { return nullptr; }
+std::vector<Tier> SupportedTiers() { return {kBytes}; }
 
 }  // namespace Scan

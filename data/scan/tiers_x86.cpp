@@ -1,4 +1,5 @@
-// Which tiers this x86-64 processor runs, from cpuid and from what the system saves on a switch.
+// The tiers of x86-64, and which of them this processor runs, from cpuid and from what the
+// system saves on a task switch.
 #if defined(_MSC_VER)
 #include <intrin.h>
 #else
@@ -8,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "kernels.h"
+#include "tiers.h"
 
 namespace Scan {
 namespace {
@@ -43,17 +44,10 @@ std::uint64_t SavedState() {
 
 bool Bit(std::uint32_t reg, int bit) { return ((reg >> bit) & 1) != 0; }
 
-struct Cpu {
-  bool pclmul = false;
-  bool avx2 = false;
-  bool avx512bw = false;
-  bool fast_pdep = false;
-};
-
-Cpu Detect() {
-  Cpu cpu;
+// Which of Need this processor has.
+unsigned Detect() {
   const Regs vendor = Cpuid(0, 0);
-  if (vendor.eax < 1) return cpu;
+  if (vendor.eax < 1) return 0;
   char name[12];
   std::memcpy(name, &vendor.ebx, 4);
   std::memcpy(name + 4, &vendor.edx, 4);
@@ -64,42 +58,43 @@ Cpu Detect() {
   const Regs features = Cpuid(1, 0);
   std::uint32_t family = (features.eax >> 8) & 0xF;
   if (family == 0xF) family += (features.eax >> 20) & 0xFF;
-  cpu.pclmul = Bit(features.ecx, 1);
+  unsigned has = 0;
+  if (Bit(features.ecx, 1)) has |= kPclmul;
   const bool popcnt = Bit(features.ecx, 23);
   const bool osxsave = Bit(features.ecx, 27);
   const std::uint64_t state = osxsave ? SavedState() : 0;
   const bool avx_state = (state & 0x6) == 0x6;       // XMM and YMM
   const bool avx512_state = (state & 0xE6) == 0xE6;  // and opmask, ZMM
-  if (vendor.eax < 7) return cpu;
+  if (vendor.eax < 7) return has;
 
   const Regs extended = Cpuid(7, 0);
-  cpu.avx2 = avx_state && Bit(features.ecx, 28) && Bit(extended.ebx, 5);
-  cpu.avx512bw = avx512_state && Bit(extended.ebx, 16) && Bit(extended.ebx, 30);
+  if (avx_state && Bit(features.ecx, 28) && Bit(extended.ebx, 5)) has |= kAvx2;
+  if (avx512_state && Bit(extended.ebx, 16) && Bit(extended.ebx, 30)) has |= kAvx512;
   // AMD before Zen 3 (family 19h) runs pdep in microcode, slower than counting by multiply.
-  cpu.fast_pdep = Bit(extended.ebx, 8) && popcnt && !(amd && family < 0x19);
-  return cpu;
+  if (Bit(extended.ebx, 8) && popcnt && !(amd && family < 0x19)) has |= kFastPdep;
+  return has;
 }
+
+// Slowest first: a search reads with the last one this processor runs.
+constexpr Tier kTiers[] = {
+    kBytes,
+    {"sse2_quotes", "SSE2 marks the quotes, each then taken in turn", 0, WalkSse2Quotes},
+    {"sse2_clmul", "SSE2 marks, quote roles by carry-less multiply", kPclmul, WalkSse2Clmul},
+    {"avx2_clmul", "AVX2 marks, quote roles by carry-less multiply", kAvx2 | kPclmul,
+     WalkAvx2Clmul},
+    {"avx2_pdep", "AVX2 marks, quote roles by pdep", kAvx2 | kFastPdep, WalkAvx2Pdep},
+    {"avx512_pdep", "AVX-512 marks, quote roles by pdep", kAvx512 | kFastPdep, WalkAvx512Pdep},
+};
 
 }  // namespace
 
-WalkFn WalkOf(Tier tier) {
-  static const Cpu cpu = Detect();
-  switch (tier) {
-    case Tier::kBytes:
-      return nullptr;
-    case Tier::kSse2:
-      return WalkSse2Quotes;
-    case Tier::kSse2Clmul:
-      return cpu.pclmul ? WalkSse2Clmul : nullptr;
-    case Tier::kAvx2Clmul:
-      return cpu.avx2 && cpu.pclmul ? WalkAvx2Clmul : nullptr;
-    case Tier::kAvx2Pdep:
-      return cpu.avx2 && cpu.fast_pdep ? WalkAvx2Pdep : nullptr;
-    case Tier::kAvx512:
-      // Every processor with AVX-512 BW so far has a fast pdep.
-      return cpu.avx512bw && cpu.fast_pdep ? WalkAvx512Pdep : nullptr;
+std::vector<Tier> SupportedTiers() {
+  static const unsigned has = Detect();
+  std::vector<Tier> tiers;
+  for (const Tier& tier : kTiers) {
+    if ((tier.needs & has) == tier.needs) tiers.push_back(tier);
   }
-  return nullptr;
+  return tiers;
 }
 
 }  // namespace Scan

@@ -3,20 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kernels.h"
+#include "mark.h"
 
-// The walk every tier shares, put together from a tier's Mark and Count. For the tier files
-// alone: everything here has internal linkage, so each is built with its file's flags.
+// The walk every tier shares, put together from a tier's compare layer and Count. For the tier
+// files alone: everything here has internal linkage, so each is built with its file's flags.
 namespace Scan {
 namespace {
-
-// Bit i of each mask stands for byte i of one block.
-struct Marks {
-  std::uint64_t quotes;          // '"'
-  std::uint64_t after_comma;     // '"' right after `",`, not after `\n",`: where a field may open
-  std::uint64_t after_line_end;  // '"' right after `"\r\n`: where a record may open
-  std::uint64_t name_starts;     // '"' followed by what a wanted name may start with
-};
 
 // Which quotes a regular run of records would open records and fields with.
 struct Roles {
@@ -75,32 +67,34 @@ QIRO_OUT_OF_LINE std::uint64_t NamesThatMayBeKey(std::uint64_t names, const char
   return names;
 }
 
-// Mark: built from a NameStart, gives a block's Marks. Count: built from a phase, gives each
-// block's Roles in turn and the phase after the last.
-template <class Mark, class Count>
+// What a walk reads in one block: its record openers, its openers out of place, and the record
+// openers a wanted name may follow.
+struct BlockRoles {
+  std::uint64_t record_openers;
+  std::uint64_t bad;
+  std::uint64_t names;
+};
+
+// Blocks: built from a NameStart and a phase, gives each block's BlockRoles in turn, from the
+// quotes of first_quotes and with first_start taken as following `"\r\n`, and the phase after.
+template <class Blocks>
 std::size_t Walk(const char* bytes, std::size_t blocks, const NameStart& name, WalkState* state) {
-  const Mark mark(name);
-  Count count(state->phase);
+  Blocks read(name, state->phase);
   std::size_t last_block = SIZE_MAX;
   std::uint64_t last_openers = 0;
   std::uint64_t first_quotes = state->first_quotes;
   std::uint64_t first_start = state->first_start;
   std::size_t b = 0;
   for (; b < blocks; ++b) {
-    Marks m = mark(bytes + b * kBlock);
-    m.quotes &= first_quotes;
-    m.after_line_end |= first_start;
+    const char* block = bytes + b * kBlock;
+    const BlockRoles r = read.Next(block, first_quotes, first_start);
     first_quotes = ~std::uint64_t{0};
     first_start = 0;
-    const Roles r = count.Next(m.quotes);
-    const std::uint64_t bad =
-        (r.record_openers & ~m.after_line_end) | (r.field_openers & ~m.after_comma);
-    std::uint64_t names = r.record_openers & m.name_starts;
-    if (names != 0)
-      names = NamesThatMayBeKey(names, bytes + b * kBlock, bytes + blocks * kBlock, name);
-    if ((bad | names) != 0) {
+    std::uint64_t names = r.names;
+    if (names != 0) names = NamesThatMayBeKey(names, block, bytes + blocks * kBlock, name);
+    if ((r.bad | names) != 0) {
       state->openers = r.record_openers;
-      state->bad = bad;
+      state->bad = r.bad;
       state->names = names;
       break;
     }
@@ -108,21 +102,45 @@ std::size_t Walk(const char* bytes, std::size_t blocks, const NameStart& name, W
     last_block = r.record_openers != 0 ? b : last_block;
     last_openers = r.record_openers != 0 ? r.record_openers : last_openers;
   }
-  state->phase = count.Phase();
+  state->phase = read.Phase();
   state->last_block = last_block;
   state->last_openers = last_openers;
   return b;
 }
 
-// Walk with a Mark<true> for a name of one form, whose first two bytes are known, the common
-// case, and with a Mark<false> for any other.
-template <template <bool> class Mark, class Count>
+// Blocks read by marking each block whole and counting its quotes' roles. Marker: a Mark.
+// Count: built from a phase, gives each block's Roles in turn and the phase after the last.
+template <class Marker, class Count>
+class MarkedBlocks {
+ public:
+  MarkedBlocks(const NameStart& name, unsigned phase) : mark_(name), count_(phase) {}
+
+  BlockRoles Next(const char* block, std::uint64_t first_quotes, std::uint64_t first_start) {
+    Marks m = mark_(block);
+    m.quotes &= first_quotes;
+    m.after_line_end |= first_start;
+    const Roles r = count_.Next(m.quotes);
+    return {r.record_openers,
+            (r.record_openers & ~m.after_line_end) | (r.field_openers & ~m.after_comma),
+            r.record_openers & m.name_starts};
+  }
+
+  unsigned Phase() const { return count_.Phase(); }
+
+ private:
+  const Marker mark_;
+  Count count_;
+};
+
+// Walk with a Mark<Lanes, true> for a name of one form, whose first two bytes are known, the
+// common case, and with a Mark<Lanes, false> for any other.
+template <class Lanes, class Count>
 std::size_t WalkFor(const char* bytes, std::size_t blocks, const NameStart& name,
                     WalkState* state) {
   if (name.first_count == 1 && name.second >= 0) {
-    return Walk<Mark<true>, Count>(bytes, blocks, name, state);
+    return Walk<MarkedBlocks<Mark<Lanes, true>, Count>>(bytes, blocks, name, state);
   }
-  return Walk<Mark<false>, Count>(bytes, blocks, name, state);
+  return Walk<MarkedBlocks<Mark<Lanes, false>, Count>>(bytes, blocks, name, state);
 }
 
 }  // namespace

@@ -1,30 +1,24 @@
 #pragma once
 
-#include <emmintrin.h>
-
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 
+#include "lanes_sse2.h"
 #include "walk.h"
 
-// The walk for a processor without a fast prefix XOR: only the quotes are marked, and each is
-// then taken in order and its role checked against the bytes before it. Records are far
-// sparser in quotes than in bytes, so this costs less than counting every block's quotes by
-// shifts. The same answers as Walk, block by block. Internal linkage, as in walk.h.
+// The blocks of a walk for a processor without a fast prefix XOR: only the quotes are marked,
+// and each is then taken in order and its role checked against the bytes before it. Records are
+// far sparser in quotes than in bytes, so this costs less than counting every block's quotes by
+// shifts. The same answers as MarkedBlocks, block by block. Internal linkage, as in walk.h.
 namespace Scan {
 namespace {
 
-std::uint64_t QuotesSse2(const char* block) {
-  // As far ahead as MarkSse2 fetches.
-  _mm_prefetch(block + 1024, _MM_HINT_T0);
-  const __m128i quote = _mm_set1_epi8('"');
+std::uint64_t Quotes(const char* block) {
+  Prefetch(block);
   std::uint64_t bits = 0;
-  for (int part = 0; part < 4; ++part) {
-    const __m128i lanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
-    bits |= static_cast<std::uint64_t>(
-                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(lanes, quote))))
-            << (16 * part);
+  for (int at = 0; at < static_cast<int>(kBlock); at += LanesSse2::kWidth) {
+    bits |= LanesSse2::Bits(Is<LanesSse2>(block + at, '"')) << at;
   }
   return bits;
 }
@@ -37,64 +31,50 @@ bool NameMayStart(const char* p, const NameStart& name) {
   return first && (name.second < 0 || static_cast<unsigned char>(p[2]) == name.second);
 }
 
-std::size_t WalkByQuotes(const char* bytes, std::size_t blocks, const NameStart& name,
-                         WalkState* state) {
-  unsigned phase = state->phase;
-  std::size_t last_block = SIZE_MAX;
-  std::uint64_t last_openers = 0;
-  std::uint64_t first_quotes = state->first_quotes;
-  std::uint64_t first_start = state->first_start;
-  std::size_t b = 0;
-  for (; b < blocks; ++b) {
-    const char* block = bytes + b * kBlock;
-    const std::uint64_t quotes = QuotesSse2(block) & first_quotes;
-    std::uint64_t record_openers = 0;
-    std::uint64_t bad = 0;
-    std::uint64_t names = 0;
+class QuoteByQuote {
+ public:
+  QuoteByQuote(const NameStart& name, unsigned phase) : name_(name), phase_(phase) {}
+
+  BlockRoles Next(const char* block, std::uint64_t first_quotes, std::uint64_t first_start) {
+    const std::uint64_t quotes = Quotes(block) & first_quotes;
+    BlockRoles r = {0, 0, 0};
     std::uint64_t left = quotes;
     // A closer needs no check: the block's first quote is one when a field spans into it, and
     // the quote after each opener is one.
-    if ((phase % 2) != 0 && left != 0) {
+    if ((phase_ % 2) != 0 && left != 0) {
       left &= left - 1;
-      phase = (phase + 1) % 8;
+      phase_ = (phase_ + 1) % 8;
     }
     while (left != 0) {
       const int at = std::countr_zero(left);
       const std::uint64_t bit = std::uint64_t{1} << at;
       const char* p = block + at;
-      if (phase == 0) {
-        record_openers |= bit;
+      // The rule of AfterLineEnd and AfterComma in mark.h, byte by byte: put through a compare
+      // layer of one byte, it made this walk 4 to 6% slower.
+      if (phase_ == 0) {
+        r.record_openers |= bit;
         const bool after_line_end =
             (first_start & bit) != 0 || (p[-3] == '"' && p[-2] == '\r' && p[-1] == '\n');
-        if (!after_line_end) bad |= bit;
-        if (NameMayStart(p, name)) names |= bit;
+        if (!after_line_end) r.bad |= bit;
+        if (NameMayStart(p, name_)) r.names |= bit;
       } else {
-        // A field closed right after a line break is damage, so its quote must not follow one.
         const bool after_comma = p[-2] == '"' && p[-1] == ',' && p[-3] != '\n';
-        if (!after_comma) bad |= bit;
+        if (!after_comma) r.bad |= bit;
       }
       // The opener and, without a branch, its closer when it lies in this block.
       const std::uint64_t after_opener = left & (left - 1);
-      phase = (phase + 1 + (after_opener != 0 ? 1 : 0)) % 8;
+      phase_ = (phase_ + 1 + (after_opener != 0 ? 1 : 0)) % 8;
       left = after_opener & (after_opener - 1);
     }
-    first_quotes = ~std::uint64_t{0};
-    first_start = 0;
-    if (names != 0) names = NamesThatMayBeKey(names, block, bytes + blocks * kBlock, name);
-    if ((bad | names) != 0) {
-      state->openers = record_openers;
-      state->bad = bad;
-      state->names = names;
-      break;
-    }
-    last_block = record_openers != 0 ? b : last_block;
-    last_openers = record_openers != 0 ? record_openers : last_openers;
+    return r;
   }
-  state->phase = phase;
-  state->last_block = last_block;
-  state->last_openers = last_openers;
-  return b;
-}
+
+  unsigned Phase() const { return phase_; }
+
+ private:
+  const NameStart& name_;
+  unsigned phase_;
+};
 
 }  // namespace
 }  // namespace Scan

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <vector>
+
+#include "kernels.h"
+
+// The tiers of the record scanner, each stated once in its row of tiers_x86.cpp. Apart from
+// kernels.h so that no kernel file sees the standard library's inline code.
+namespace Scan {
+
+// What a tier needs of the processor beyond x86-64 itself, which has SSE2.
+enum Need : unsigned {
+  kPclmul = 1 << 0,    // PCLMULQDQ
+  kAvx2 = 1 << 1,      // AVX2, and the system saving YMM
+  kFastPdep = 1 << 2,  // BMI2 and POPCNT, with pdep not in microcode
+  kAvx512 = 1 << 3,    // AVX-512 F and BW, and the system saving ZMM
+};
+
+// A way of reading data.csv: the careful byte-by-byte path alone, or with a walk over the
+// regular records. Its name is the one it has everywhere: walk, file, CMake and benchmark.
+struct Tier {
+  const char* name;
+  const char* description;
+  unsigned needs;  // of Need
+  WalkFn walk;     // null for the careful path alone
+};
+
+inline constexpr Tier kBytes = {"bytes", "the careful path alone, byte by byte", 0, nullptr};
+
+// The tiers this build has that this processor runs, kBytes first, the fastest last.
+std::vector<Tier> SupportedTiers();
+
+}  // namespace Scan
