@@ -359,16 +359,20 @@ class Scanner {
   }
 
   // The record opening at the quote `at`, in a run the fast path vouched for: it lies in the
-  // buffer, four texts between quotes, then CR LF.
+  // buffer, texts between quotes with `","` between them (four, unless a walk pairs quotes),
+  // then CR LF. The careful path hashes only the first four.
   Match WholeRecordAt(std::size_t at) const {
     FieldHash hash;
     const char* text = buffer_ + at + kOpeningQuote;
     const char* close = text;
-    for (int field = 0; field < 4; ++field) {
+    for (int field = 0;; ++field) {
       close = static_cast<const char*>(
           std::memchr(text, '"', static_cast<std::size_t>(buffer_ + end_ - text)));
-      hash.Add(std::string_view(text, static_cast<std::size_t>(close - text)));
-      hash.EndField();
+      if (field < 4) {
+        hash.Add(std::string_view(text, static_cast<std::size_t>(close - text)));
+        hash.EndField();
+      }
+      if (close[1] != kBetweenFields[1]) break;
       text = close + kBetweenFields.size();
     }
     const char* end = close + kAfterLastField.size();

@@ -84,6 +84,9 @@ constexpr Tier kTiers[] = {
      WalkAvx2Clmul},
     {"avx2_pdep", "AVX2 marks, quote roles by pdep", kAvx2 | kFastPdep, WalkAvx2Pdep},
     {"avx512_pdep", "AVX-512 marks, quote roles by pdep", kAvx512 | kFastPdep, WalkAvx512Pdep},
+    {"sse2_pairs", "SSE2 marks, quotes paired across separators", 0, WalkSse2Pairs},
+    {"avx2_pairs", "AVX2 marks, quotes paired across separators", kAvx2, WalkAvx2Pairs},
+    {"avx512_pairs", "AVX-512 marks, quotes paired across separators", kAvx512, WalkAvx512Pairs},
 };
 
 }  // namespace
