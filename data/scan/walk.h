@@ -76,8 +76,7 @@ struct BlockRoles {
 };
 
 // Blocks: built from a NameStart and a phase, gives each block's BlockRoles in turn, from the
-// quotes of first_quotes and with first_start taken as following `"\r\n`, and the phase after;
-// end is where the blocks end.
+// quotes of first_quotes and with first_start taken as following `"\r\n`, and the phase after.
 template <class Blocks>
 std::size_t Walk(const char* bytes, std::size_t blocks, const NameStart& name, WalkState* state) {
   Blocks read(name, state->phase);
@@ -85,15 +84,14 @@ std::size_t Walk(const char* bytes, std::size_t blocks, const NameStart& name, W
   std::uint64_t last_openers = 0;
   std::uint64_t first_quotes = state->first_quotes;
   std::uint64_t first_start = state->first_start;
-  const char* const end = bytes + blocks * kBlock;
   std::size_t b = 0;
   for (; b < blocks; ++b) {
     const char* block = bytes + b * kBlock;
-    const BlockRoles r = read.Next(block, end, first_quotes, first_start);
+    const BlockRoles r = read.Next(block, first_quotes, first_start);
     first_quotes = ~std::uint64_t{0};
     first_start = 0;
     std::uint64_t names = r.names;
-    if (names != 0) names = NamesThatMayBeKey(names, block, end, name);
+    if (names != 0) names = NamesThatMayBeKey(names, block, bytes + blocks * kBlock, name);
     if ((r.bad | names) != 0) {
       state->openers = r.record_openers;
       state->bad = r.bad;
@@ -117,8 +115,7 @@ class MarkedBlocks {
  public:
   MarkedBlocks(const NameStart& name, unsigned phase) : mark_(name), count_(phase) {}
 
-  BlockRoles Next(const char* block, const char*, std::uint64_t first_quotes,
-                  std::uint64_t first_start) {
+  BlockRoles Next(const char* block, std::uint64_t first_quotes, std::uint64_t first_start) {
     Marks m = mark_(block);
     m.quotes &= first_quotes;
     m.after_line_end |= first_start;

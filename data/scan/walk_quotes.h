@@ -35,8 +35,7 @@ class QuoteByQuote {
  public:
   QuoteByQuote(const NameStart& name, unsigned phase) : name_(name), phase_(phase) {}
 
-  BlockRoles Next(const char* block, const char*, std::uint64_t first_quotes,
-                  std::uint64_t first_start) {
+  BlockRoles Next(const char* block, std::uint64_t first_quotes, std::uint64_t first_start) {
     const std::uint64_t quotes = Quotes(block) & first_quotes;
     BlockRoles r = {0, 0, 0};
     std::uint64_t left = quotes;
