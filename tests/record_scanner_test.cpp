@@ -62,6 +62,12 @@ TEST_F(Scanner, EveryTierFindsTheSameRecord) {
       {"a match before a row with a memo column",
        run + Record("k", "1") + "\"j\",\"\",\"\",\"\",\"memo\"\r\n" + run, "k", "1"},
       {"a match with a memo column", run + "\"k\",\"m\",\"\",\"\",\"x\"\r\n" + run, "k", "m"},
+      {"a field of one comma", run + "\"k\",\",\",\"\",\"\"\r\n" + run, "k", ","},
+      {"a last field that spells a line end", run + "\"k\",\"4\",\"\",\"\r\n\"\r\n" + run, "k",
+       "4"},
+      {"a field ending in a comma", run + "\"k\",\"1,\",\"\",\"\"\r\n" + run, "k", "1,"},
+      {"a bare field between quoted ones", run + "\"k\",\"1\",x,\"\"\r\n" + run, "k", "1"},
+      {"a match of three fields", run + "\"k\",\"3\",\"\"\r\n" + run, "k", "3"},
       {"a key that spells the separators", run + Record("", "x"), "\",\"", std::nullopt},
       {"a key holding a quote", run + Record("k", "1"), "k\"", std::nullopt},
   };
