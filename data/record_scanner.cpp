@@ -10,7 +10,10 @@
 //   opener follows `",` (not after a line break, which marks damage), the records between are
 //   QIRO's own layout and whole: no byte of theirs needs looking at,
 //   except the names the marks point to. (Without a carry-less multiply, the SSE2 tier marks
-//   only the quotes and checks the bytes before each opener in turn: a cheaper count.) It stops
+//   only the quotes and checks the bytes before each opener in turn: a cheaper count.) The
+//   pairing tiers count nothing: each quote must either follow `",` or `"\r\n` or come right
+//   before `,"` or `\r\n"`, not both, which from a record start fixes every quote's role just
+//   as well, for records of any number of fields. It stops
 //   at the first quote out of place and at the last record of the buffer, which it cannot see
 //   closed, and leaves both to:
 // - the careful path (ReadRecord), byte by byte through memchr, refilling the buffer as a
