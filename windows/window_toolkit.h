@@ -1,6 +1,5 @@
 #pragma once
 
-#include <exception>
 #include <functional>
 #include <string>
 
@@ -41,8 +40,10 @@ void EndProgram();
 // How many windows are loaded now.
 int LoadedWindows();
 
-// The text the failure guard shows for the exception that left a handler.
-std::string FailureMessage(std::exception_ptr failure);
+// The failure guard, for the backends to run every handler in: a failure that leaves handler is
+// shown in the message box over window and goes no further, even when the box cannot be shown.
+// Returns whether handler ran to its end.
+bool RunGuarded(Window* window, const std::function<void()>& handler);
 
 namespace Detail {
 template <class W>

@@ -281,14 +281,6 @@ class CompositionGuard : public QObject {
   bool repeat_follows_focus_ = false;
 };
 
-void RunGuarded(Window* window, const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (...) {
-    ShowMessage(window, FailureMessage(std::current_exception()));
-  }
-}
-
 // Names a control and sets it at its place in the window's client area.
 template <class Control>
 Control* Placed(Control* control, const char* name, Place place) {
@@ -366,7 +358,7 @@ int Run(int argc, char* argv[], const std::function<void()>& start) {
   std::signal(SIGXFSZ, SIG_IGN);
   QApplication application(argc, argv);
   SetUpApplication();
-  start();
+  if (!RunGuarded(nullptr, start)) return 1;
   return QApplication::exec();
 }
 

@@ -232,18 +232,6 @@ class OtherFramesDisabled {
   std::vector<HWND> disabled;
 };
 
-void RunGuarded(Window* window, const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (...) {
-    try {
-      ShowMessage(window, FailureMessage(std::current_exception()));
-    } catch (...) {
-      // Not even the report could be made; the window procedure must still return normally.
-    }
-  }
-}
-
 NativeWindow::Child& AddChild(NativeWindow* frame, std::unique_ptr<Control> control,
                               const wchar_t* type, DWORD style, DWORD extended_style,
                               const char* name, const std::string& text, Place place,
@@ -464,12 +452,7 @@ std::optional<int> DeliverWaiting() {
 int Run(int, char*[], const std::function<void()>& start) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
-  try {
-    start();
-  } catch (...) {
-    ShowMessage(nullptr, FailureMessage(std::current_exception()));
-    return 1;
-  }
+  if (!RunGuarded(nullptr, start)) return 1;
   MSG message;
   BOOL got;
   while ((got = GetMessageW(&message, nullptr, 0, 0)) != 0 && got != -1) Deliver(message);
