@@ -34,6 +34,11 @@ int Run(int argc, char* argv[], const std::function<void()>& start);
 // Shows text in the modal message box owned by window: OK only, no icon, "QIRO" in the title.
 void ShowMessage(Window* window, const std::string& text);
 
+// The window font's bounds, for the backends: the windows were drawn for a face whose full-width
+// character fills a cell of kCellPixels at 96 dpi, and no text is larger than 13.5 points.
+inline constexpr int kCellPixels = 16;
+inline constexpr int kLargestFontTwips = 270;
+
 // Ends the program's event loop with exit status 0, whatever windows are loaded.
 void EndProgram();
 

@@ -66,9 +66,6 @@ namespace {
 
 constexpr int kTwipsPerPixel = 15;
 
-// The windows were drawn for a face whose full-width character fills a 16-pixel cell.
-constexpr int kCellPixels = 16;
-
 QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), text.size()); }
 
 std::string ToUtf8(const QString& text) {
@@ -316,7 +313,7 @@ QFont WindowFont() {
   static const QFont font = [] {
     QFont chosen(JapaneseFace());
     chosen.setWeight(QFont::Normal);
-    chosen.setPixelSize(FittingPixelSize(chosen, Pixels(270)));  // 13.5 points
+    chosen.setPixelSize(FittingPixelSize(chosen, Pixels(kLargestFontTwips)));
     return chosen;
   }();
   return font;

@@ -33,8 +33,8 @@ class NativeWindow {
   static NativeWindow* Of(HWND frame);
   static LRESULT CALLBACK Procedure(HWND frame, UINT message, WPARAM wparam, LPARAM lparam);
 
-  LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
-  void Place();
+  LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
+  void PlaceControls();
   void Click(HWND button);
   void Focused(HWND box);
 
@@ -53,10 +53,6 @@ constexpr UINT kDestroyLater = WM_APP + 1;
 constexpr int kFirstControlId = 100;  // clear of IDOK and IDCANCEL, which no button answers
 
 constexpr DWORD kFrameStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-
-// The windows were drawn for a face whose full-width character fills a 16-pixel cell at 96 dpi.
-constexpr int kCellPixels = 16;
-constexpr int kLargestTwips = 270;  // 13.5 points
 
 int Scaled(int twips, UINT dpi) { return MulDiv(twips, static_cast<int>(dpi), 1440); }
 
@@ -83,7 +79,7 @@ void PlaceClientArea(HWND frame, const RECT& area) {
 }
 
 // The frame's outer rectangle at dpi for a client area of frame's twips.
-RECT outerRect(const Frame& frame, UINT dpi, RECT* client) {
+RECT OuterRect(const Frame& frame, UINT dpi, RECT* client) {
   const int left = Scaled(frame.left, dpi);
   const int top = Scaled(frame.top, dpi);
   RECT outer{left, top, left + Scaled(frame.width, dpi), top + Scaled(frame.height, dpi)};
@@ -187,7 +183,7 @@ HFONT FittingFont(UINT dpi) {
   const int smallest = MulDiv(8, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI);
   HDC screen = GetDC(nullptr);
   HFONT font = nullptr;
-  for (int size = Scaled(kLargestTwips, dpi); !font; --size) {
+  for (int size = Scaled(kLargestFontTwips, dpi); !font; --size) {
     font = MakeFont(size);
     if (size > smallest && !FitsCell(screen, font, cell)) {
       DeleteObject(font);
@@ -279,14 +275,14 @@ LRESULT CALLBACK NativeWindow::Procedure(HWND frame, UINT message, WPARAM wparam
       SendMessageW(frame, WM_SETICON, ICON_SMALL,
                    reinterpret_cast<LPARAM>(ProgramIcon(GetSystemMetricsForDpi(SM_CXSMICON, dpi))));
     }
-    if (NativeWindow* self = Of(frame)) return self->Handle(message, wparam, lparam);
+    if (NativeWindow* self = Of(frame)) return self->HandleMessage(message, wparam, lparam);
   } catch (...) {
     return 0;
   }
   return DefDlgProcW(frame, message, wparam, lparam);
 }
 
-LRESULT NativeWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT NativeWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_COMMAND:
       if (HIWORD(wparam) == BN_CLICKED && lparam) Click(reinterpret_cast<HWND>(lparam));
@@ -302,7 +298,7 @@ LRESULT NativeWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_DPICHANGED: {
       dpi = HIWORD(wparam);
       const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
-      Place();
+      PlaceControls();
       SetWindowPos(hwnd, nullptr, suggested->left, suggested->top,
                    suggested->right - suggested->left, suggested->bottom - suggested->top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
@@ -338,7 +334,7 @@ LRESULT NativeWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 // Sets the font and every control's place for the frame's DPI.
-void NativeWindow::Place() {
+void NativeWindow::PlaceControls() {
   HFONT font = WindowFont(dpi);
   for (const Child& child : children) {
     SendMessageW(child.control->handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
@@ -392,7 +388,7 @@ std::string Utf8(const std::wstring& text) {
   return out;
 }
 
-HWND Handle(const Window* window) {
+HWND FrameHandle(const Window* window) {
   return window && window->Native() ? window->Native()->hwnd : nullptr;
 }
 
@@ -460,7 +456,7 @@ int Run(int, char*[], const std::function<void()>& start) {
 }
 
 void ShowMessage(Window* window, const std::string& text) {
-  HWND owner = Handle(window);
+  HWND owner = FrameHandle(window);
   const OtherFramesDisabled others(owner);
   MessageBoxW(owner, Wide(text).c_str(), L"QIRO", MB_OK | MB_SETFOREGROUND);
 }
@@ -474,7 +470,7 @@ Window::Window(const Frame& frame) : native_window_(new NativeWindow) {
   // monitor; every move after creation costs the frame a round of messages to the display.
   const UINT expected = GetDpiForSystem();
   RECT client{};
-  RECT outer = outerRect(frame, expected, &client);
+  RECT outer = OuterRect(frame, expected, &client);
   HWND created = CreateWindowExW(
       0, MAKEINTATOM(FrameClass()), Wide(frame.caption).c_str(), kFrameStyle, outer.left, outer.top,
       outer.right - outer.left, outer.bottom - outer.top,
@@ -486,7 +482,7 @@ Window::Window(const Frame& frame) : native_window_(new NativeWindow) {
   const UINT dpi = GetDpiForWindow(created);
   native_window_->dpi = dpi ? dpi : USER_DEFAULT_SCREEN_DPI;
   if (native_window_->dpi != expected) {
-    outer = outerRect(frame, native_window_->dpi, &client);
+    outer = OuterRect(frame, native_window_->dpi, &client);
     SetWindowPos(created, nullptr, outer.left, outer.top, outer.right - outer.left,
                  outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE);
   }
