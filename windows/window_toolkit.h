@@ -81,15 +81,15 @@ class Window {
   explicit Window(const Frame& frame);
 
   Button* AddButton(const char* name, const char* caption, Place place, int tab_index);
-  // max_length counts characters; 0 means no limit.
-  TextBox* AddTextBox(const char* name, const char* accessible_name, Place place, int tab_index,
+  // A box is named by its label, made before it: a screen reader reads the box by the label's
+  // caption. max_length counts characters; 0 means no limit.
+  TextBox* AddTextBox(const char* name, Label* label, Place place, int tab_index,
                       int max_length = 0);
-  // Enter starts a new line; no scroll bars.
-  MultiLineTextBox* AddMultiLineTextBox(const char* name, const char* accessible_name, Place place,
-                                        int tab_index);
-  // accessible_name is for labels that show a value; a caption label is read by its text.
-  Label* AddLabel(const char* name, const char* caption, Place place,
-                  const char* accessible_name = nullptr);
+  // Named by its label as a TextBox is; Enter starts a new line; no scroll bars.
+  MultiLineTextBox* AddMultiLineTextBox(const char* name, Label* label, Place place, int tab_index);
+  // A caption label is read by its text. A label that shows a value is read by what it shows,
+  // and row_caption, the caption label of its row, is given to it as its label.
+  Label* AddLabel(const char* name, const char* caption, Place place, Label* row_caption = nullptr);
 
   // Runs handler on every Click of button, inside the failure guard.
   template <class W>

@@ -12,8 +12,9 @@ class Probe : public WindowToolkit::Window {
  public:
   Probe() : Window({"Probe", 0, 0, 4500, 3000, true}) {
     button = AddButton("Command1", "押す", {0, 0, 900, 450}, 0);
-    box = AddMultiLineTextBox("Text1", "住所", {0, 600, 3000, 1000}, 1);
-    label = AddLabel("Label1", "", {0, 1800, 3000, 900}, "住所");
+    box = AddMultiLineTextBox("Text1", AddLabel("Label2", "住所", {1200, 0, 900, 450}),
+                              {0, 600, 3000, 1000}, 1);
+    label = AddLabel("Label1", "", {0, 1800, 3000, 900});
     OnClick(button, &Probe::Click);
   }
 

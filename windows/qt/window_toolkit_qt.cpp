@@ -287,17 +287,6 @@ Control* Placed(Control* control, const char* name, Place place) {
   return control;
 }
 
-// A value label is read by what it shows; the caption label of its row, captioned with the row's
-// name, is tied to it as the label that names it.
-void LabelByRow(QWidget* frame, Label* value, const QString& row) {
-  for (auto* caption : frame->findChildren<Label*>(QString(), Qt::FindDirectChildrenOnly)) {
-    if (caption != value && caption->text() == row && !caption->buddy()) {
-      caption->setBuddy(value);
-      return;
-    }
-  }
-}
-
 void AddToTabOrder(NativeWindow* frame, QWidget* control, int tab_index) {
   control->setFocusPolicy(Qt::StrongFocus);
   frame->tab_order.emplace_back(tab_index, control);
@@ -430,10 +419,10 @@ Button* Window::AddButton(const char* name, const char* caption, Place place, in
   return button;
 }
 
-TextBox* Window::AddTextBox(const char* name, const char* accessible_name, Place place,
-                            int tab_index, int max_length) {
+TextBox* Window::AddTextBox(const char* name, Label* label, Place place, int tab_index,
+                            int max_length) {
   auto* box = Placed(new TextBox(native_window_), name, place);
-  box->setAccessibleName(QString::fromUtf8(accessible_name));
+  box->setAccessibleName(label->text());
   // Without a limit of its own a box takes any length, not Qt's default of 32767.
   box->setMaxLength(max_length > 0 ? max_length : std::numeric_limits<int>::max());
   CompositionGuard::Watch(box, box);
@@ -441,10 +430,10 @@ TextBox* Window::AddTextBox(const char* name, const char* accessible_name, Place
   return box;
 }
 
-MultiLineTextBox* Window::AddMultiLineTextBox(const char* name, const char* accessible_name,
-                                              Place place, int tab_index) {
+MultiLineTextBox* Window::AddMultiLineTextBox(const char* name, Label* label, Place place,
+                                              int tab_index) {
   auto* box = Placed(new MultiLineTextBox(native_window_), name, place);
-  box->setAccessibleName(QString::fromUtf8(accessible_name));
+  box->setAccessibleName(label->text());
   box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   box->setTabChangesFocus(true);
@@ -453,15 +442,15 @@ MultiLineTextBox* Window::AddMultiLineTextBox(const char* name, const char* acce
   return box;
 }
 
-Label* Window::AddLabel(const char* name, const char* caption, Place place,
-                        const char* accessible_name) {
+Label* Window::AddLabel(const char* name, const char* caption, Place place, Label* row_caption) {
   auto* label = Placed(new Label(native_window_), name, place);
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label->setWordWrap(true);
   label->setAutoFillBackground(false);
   label->setFocusPolicy(Qt::NoFocus);
-  if (accessible_name) LabelByRow(native_window_, label, QString::fromUtf8(accessible_name));
+  // Qt reads an empty value by its buddy's text, the row's caption.
+  if (row_caption) row_caption->setBuddy(label);
   SetCaption(label, caption);
   return label;
 }

@@ -23,7 +23,8 @@ class NativeWindow {
   struct Child {
     std::unique_ptr<Control> control;
     Place place;
-    int tab_index;  // -1 for a label, which never takes the focus
+    int tab_index;                 // -1 for a label, which never takes the focus
+    const Label* label = nullptr;  // the label that names a box
     std::function<void()> click;
     // A box's own input context, closed whenever the box takes the focus; the other boxes
     // share the thread's, which keeps the state the user gave it.
@@ -242,7 +243,7 @@ NativeWindow::Child& AddChild(NativeWindow* frame, std::unique_ptr<Control> cont
                       Scaled(place.height, dpi), frame->hwnd,
                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Instance(), nullptr);
   SendMessageW(control->handle, WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont(dpi)), FALSE);
-  frame->children.push_back({std::move(control), place, tab_index, {}});
+  frame->children.push_back({std::move(control), place, tab_index, nullptr, {}});
   return frame->children.back();
 }
 
@@ -497,21 +498,30 @@ void Window::DestroyNative() {
 }
 
 void Window::FinishLoading() {
-  // The dialog manager tabs in z-order: put the controls that take the focus in tab-index
-  // order, each with the labels created just before it, which name it to a screen reader.
-  std::vector<std::pair<int, std::vector<HWND>>> groups;
-  std::vector<HWND> labels;
+  // The dialog manager tabs in z-order, and a screen reader names a box by the label just before
+  // it: first the labels that name no box, then the controls that take the focus in tab-index
+  // order, each box after its label.
+  std::vector<const Label*> box_labels;
+  std::vector<const NativeWindow::Child*> stops;
   for (const NativeWindow::Child& child : native_window_->children) {
-    labels.push_back(child.control->handle);
-    if (child.tab_index >= 0) groups.emplace_back(child.tab_index, std::exchange(labels, {}));
+    if (child.label) box_labels.push_back(child.label);
+    if (child.tab_index >= 0) stops.push_back(&child);
   }
-  std::stable_sort(groups.begin(), groups.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  if (!labels.empty()) groups.emplace_back(0, std::move(labels));
-  for (const auto& group : groups) {
-    for (HWND control : group.second) {
-      SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  std::vector<HWND> order;
+  for (const NativeWindow::Child& child : native_window_->children) {
+    if (child.tab_index < 0 &&
+        std::find(box_labels.begin(), box_labels.end(), child.control.get()) == box_labels.end()) {
+      order.push_back(child.control->handle);
     }
+  }
+  std::stable_sort(stops.begin(), stops.end(),
+                   [](const auto* a, const auto* b) { return a->tab_index < b->tab_index; });
+  for (const NativeWindow::Child* stop : stops) {
+    if (stop->label) order.push_back(stop->label->handle);
+    order.push_back(stop->control->handle);
+  }
+  for (HWND control : order) {
+    SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
 }
 
@@ -543,25 +553,28 @@ Button* Window::AddButton(const char* name, const char* caption, Place place, in
                             caption, place, tab_index);
 }
 
-TextBox* Window::AddTextBox(const char* name, const char*, Place place, int tab_index,
+TextBox* Window::AddTextBox(const char* name, Label* label, Place place, int tab_index,
                             int max_length) {
   auto* box = AddControl<TextBox>(native_window_, WC_EDITW, ES_AUTOHSCROLL | WS_TABSTOP,
                                   WS_EX_CLIENTEDGE, name, "", place, tab_index);
+  native_window_->children.back().label = label;
   // 0 lifts the system's limit of 32767 characters.
   SendMessageW(box->handle, EM_SETLIMITTEXT, static_cast<WPARAM>(max_length), 0);
   return box;
 }
 
-MultiLineTextBox* Window::AddMultiLineTextBox(const char* name, const char*, Place place,
+MultiLineTextBox* Window::AddMultiLineTextBox(const char* name, Label* label, Place place,
                                               int tab_index) {
   auto* box = AddControl<MultiLineTextBox>(
       native_window_, WC_EDITW, ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_TABSTOP,
       WS_EX_CLIENTEDGE, name, "", place, tab_index);
+  native_window_->children.back().label = label;
   SendMessageW(box->handle, EM_SETLIMITTEXT, 0, 0);
   return box;
 }
 
-Label* Window::AddLabel(const char* name, const char* caption, Place place, const char*) {
+// A static control is read by its own text, and its row's caption precedes it already.
+Label* Window::AddLabel(const char* name, const char* caption, Place place, Label*) {
   return AddControl<Label>(native_window_, WC_STATICW, SS_LEFT | SS_NOPREFIX, 0, name, caption,
                            place, -1);
 }
