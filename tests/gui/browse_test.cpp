@@ -6,19 +6,8 @@
 
 namespace {
 
-class BrowseTest : public WindowTest {
+class BrowseTest : public ShownWindowTest<fshow> {
  protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    Open();
-  }
-
-  void Open() {
-    WindowToolkit::Show<fshow>();
-    window = WindowToolkit::Loaded<fshow>();
-    ASSERT_NE(window, nullptr);
-  }
-
   // Types key and presses 検索; returns the message it showed, if any.
   std::optional<Driver::Message> Find(const std::string& typed) {
     Driver::Type(window, "Text1", typed);
@@ -34,8 +23,6 @@ class BrowseTest : public WindowTest {
   }
 
   std::string Key() { return Driver::Text(window, "Text1"); }
-
-  fshow* window = nullptr;
 };
 
 TEST_F(BrowseTest, HasItsFrameAndControlsInPixels) {

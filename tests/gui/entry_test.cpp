@@ -5,19 +5,8 @@
 
 namespace {
 
-class EntryTest : public WindowTest {
+class EntryTest : public ShownWindowTest<finput> {
  protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    Open();
-  }
-
-  void Open() {
-    WindowToolkit::Show<finput>();
-    window = WindowToolkit::Loaded<finput>();
-    ASSERT_NE(window, nullptr);
-  }
-
   void Fill(const std::string& name, const std::string& postal_code, const std::string& phone,
             const std::string& address) {
     Driver::Type(window, "Text1", name);
@@ -39,8 +28,6 @@ class EntryTest : public WindowTest {
   }
 
   std::optional<Driver::Message> Save() { return ClickAndDismiss(window, "Command1"); }
-
-  finput* window = nullptr;
 };
 
 TEST_F(EntryTest, HasItsFrameAndControlsInPixels) {

@@ -97,3 +97,27 @@ class WindowTest : public InTempDir {
     }
   }
 };
+
+// Each test starts with window W shown, and nothing else.
+template <class W>
+class ShownWindowTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    Open();
+  }
+
+  void TearDown() override {
+    WindowToolkit::Unload<W>();
+    WindowTest::TearDown();
+  }
+
+  // Shows W, loaded afresh if it was unloaded.
+  void Open() {
+    WindowToolkit::Show<W>();
+    window = WindowToolkit::Loaded<W>();
+    ASSERT_NE(window, nullptr);
+  }
+
+  W* window = nullptr;
+};
