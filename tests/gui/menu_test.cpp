@@ -11,6 +11,13 @@ namespace {
 
 using MenuTest = ShownWindowTest<fmenu>;
 
+const Driver::Rect kClientAreaAt96Dpi{401, 296, 108, 142};
+const std::vector<ControlRow> kControlsAt96Dpi = {
+    {"Command1", "入力", {0, 0, 109, 47}},
+    {"Command2", "閲覧", {0, 48, 109, 47}},
+    {"Command3", "終了", {0, 96, 109, 47}},
+};
+
 TEST_F(MenuTest, StartsAloneWithTheFirstButtonFocusedAndNoFileTouched) {
   EXPECT_TRUE(Driver::IsVisible(window));
   EXPECT_EQ(WindowToolkit::Loaded<finput>(), nullptr);
@@ -22,19 +29,17 @@ TEST_F(MenuTest, StartsAloneWithTheFirstButtonFocusedAndNoFileTouched) {
 
 TEST_F(MenuTest, HasItsFrameAndButtonsInPixels) {
   EXPECT_EQ(Driver::Caption(window), "QIRO");
-  EXPECT_EQ(Driver::ClientArea(window), (Driver::Rect{401, 296, 108, 142}));
-  ExpectControls(window, {{"Command1", "入力", {0, 0, 109, 47}},
-                          {"Command2", "閲覧", {0, 48, 109, 47}},
-                          {"Command3", "終了", {0, 96, 109, 47}}});
+  EXPECT_EQ(Driver::ClientArea(window), kClientAreaAt96Dpi);
+  ExpectControls(window, kControlsAt96Dpi);
 }
 
 TEST_F(MenuTest, IsPlacedAgainAt144Dpi) {
   if (!Driver::ChangeDpi(window, 144)) GTEST_SKIP() << "the toolkit scales on its own";
-  EXPECT_EQ(Driver::ClientArea(window).width, 162);
-  EXPECT_EQ(Driver::ClientArea(window).height, 213);
-  ExpectControls(window, {{"Command1", "入力", {0, 0, 164, 70}},
-                          {"Command2", "閲覧", {0, 72, 164, 70}},
-                          {"Command3", "終了", {0, 144, 164, 70}}});
+  ExpectClientSize(window, At144Dpi(kClientAreaAt96Dpi));
+  std::vector<ControlRow> rows = At144Dpi(kControlsAt96Dpi);
+  // The buttons are 700 twips high, 46⅔ pixels at 96 dpi: 47 there, and 70 rather than 71 here.
+  for (ControlRow& row : rows) row.place.height = 70;
+  ExpectControls(window, rows);
 }
 
 TEST_F(MenuTest, TabVisitsTheButtonsInOrder) {
