@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "cp932_platform.h"
@@ -157,9 +156,9 @@ std::string FirstBytesOfEqual(std::string_view key) {
   return firsts;
 }
 
-// Whether stored holds the characters of key, of the same size, byte form for byte form.
+// Whether stored holds the characters of key, of the same size, comparing each character by
+// the form the encoder writes.
 bool SameTextInFull(std::string_view stored, std::string_view key) {
-  if (std::memcmp(stored.data(), key.data(), key.size()) == 0) return true;
   const CanonicalForms& canonical = Canonical();
   size_t i = 0;
   while (i < key.size()) {
@@ -261,22 +260,15 @@ size_t DecodePiece(std::string_view bytes, bool more, std::string& out) {
 }
 
 Key::Key(const char* key_bytes, std::size_t key_size)
-    : bytes(key_bytes),
-      size(key_size),
-      first{},
-      first_count(0),
-      second(-1),
-      first_has_forms(false) {
+    : bytes(key_bytes), size(key_size), first{}, first_count(0), second(-1) {
   if (size == 0) return;
   const std::string_view key(bytes, size);
   const std::string firsts = FirstBytesOfEqual(key);
   first_count = std::min(firsts.size(), std::size(first));
   std::copy_n(firsts.begin(), first_count, first);
-  const auto k0 = static_cast<unsigned char>(key[0]);
-  first_has_forms = LeadsSeveralForms(k0);
   // The second byte is the key's own in every equal text when it has no other form: as a
   // character of its own, or as the trail of a first byte that leads only one form.
-  if (first_count == 1 && size >= 2 && !first_has_forms &&
+  if (first_count == 1 && size >= 2 && !LeadsSeveralForms(static_cast<unsigned char>(key[0])) &&
       FirstBytesOfEqual(key.substr(1)).size() == 1) {
     second = static_cast<unsigned char>(key[1]);
   }
@@ -284,10 +276,16 @@ Key::Key(const char* key_bytes, std::size_t key_size)
 
 bool Key::Matches(const char* stored, std::size_t stored_size) const {
   if (stored_size != size) return false;
-  if (size == 0) return true;
-  const auto s = static_cast<unsigned char>(stored[0]);
-  // Most names differ in their first byte, which settles it unless a second form may start there.
-  if (s != static_cast<unsigned char>(bytes[0]) && !first_has_forms && !LeadsSeveralForms(s)) {
+  std::size_t i = 0;
+  while (i < size && stored[i] == bytes[i]) ++i;
+  if (i == size) return true;
+  // Another form makes up for a differing byte only in a character led by a lead of several
+  // forms: a differing lead is the character's own, a differing trail follows the same lead.
+  const auto at = [](const char* text, std::size_t j) {
+    return static_cast<unsigned char>(text[j]);
+  };
+  if (!LeadsSeveralForms(at(stored, i)) && !LeadsSeveralForms(at(bytes, i)) &&
+      !(i > 0 && LeadsSeveralForms(at(bytes, i - 1)))) {
     return false;
   }
   return SameTextInFull({stored, size}, {bytes, size});

@@ -22,8 +22,6 @@ struct Key {
   std::size_t first_count;
   // The second byte of every stored text that Matches, or -1 where they differ or have none.
   int second;
-  // Whether the key's first byte leads characters of several forms.
-  bool first_has_forms;
 };
 
 }  // namespace Cp932

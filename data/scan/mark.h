@@ -21,16 +21,17 @@ struct Marks {
   std::uint64_t name_starts;     // '"' followed by what a wanted name may start with
 };
 
-// What follows the opening quote of a name that is the key: one of first[], then second unless
+// What follows the opening quote of a name that is key: one of first[], then second unless
 // second is negative; nothing at all when first_count is 0.
 struct NameStart {
   unsigned char first[8];
   std::size_t first_count;
   int second;
+  const Cp932::Key* key;
 };
 
 NameStart NameStartOf(const Cp932::Key& key) {
-  NameStart start = {{}, 0, -1};
+  NameStart start = {{}, 0, -1, &key};
   // A field ends at its first quote, so a key holding one is never a stored name.
   for (std::size_t i = 0; i < key.size; ++i) {
     if (key.bytes[i] == '"') return start;

@@ -26,12 +26,13 @@ int BitIndex(std::uint64_t one_bit) {
   return kIndex[(one_bit * kDeBruijn) >> 58];
 }
 
-// Whether the name opening at quote is key. Near the end of the bytes, before limit, it may
-// always be.
+// Whether the name opening at quote may be key: it is as long, which a quote closing it after as
+// many bytes shows. The scanner asks the key itself of the few names that pass; asked here, it
+// made the walks a third slower. Near the end of the bytes, before limit, it may always be.
 bool MayBeKey(const char* quote, const char* limit, const Cp932::Key& key) {
   const char* stored = quote + 1;
   if (static_cast<std::size_t>(limit - stored) <= key.size) return true;
-  return stored[key.size] == '"' && key.Matches(stored, key.size);
+  return stored[key.size] == '"';
 }
 
 // Kept out of the walk's loop, whose registers it would otherwise take.
@@ -59,13 +60,11 @@ struct BlockRoles {
   std::uint64_t names;
 };
 
-// Blocks: built from key's NameStart and a phase, gives each block's BlockRoles in turn, from
-// the quotes of first_quotes and with first_start taken as following `"\r\n`, and the phase
-// after.
+// Blocks: built from a NameStart and a phase, gives each block's BlockRoles in turn, from the
+// quotes of first_quotes and with first_start taken as following `"\r\n`, and the phase after.
 template <class Blocks>
-std::size_t Walk(const char* bytes, std::size_t blocks, const Cp932::Key& key,
-                 const NameStart& start, WalkState* state) {
-  Blocks read(start, state->phase);
+std::size_t Walk(const char* bytes, std::size_t blocks, const NameStart& name, WalkState* state) {
+  Blocks read(name, state->phase);
   std::size_t last_block = SIZE_MAX;
   std::uint64_t last_openers = 0;
   std::uint64_t first_quotes = state->first_quotes;
@@ -77,7 +76,7 @@ std::size_t Walk(const char* bytes, std::size_t blocks, const Cp932::Key& key,
     first_quotes = ~std::uint64_t{0};
     first_start = 0;
     std::uint64_t names = r.names;
-    if (names != 0) names = NamesThatMayBeKey(names, block, bytes + blocks * kBlock, key);
+    if (names != 0) names = NamesThatMayBeKey(names, block, bytes + blocks * kBlock, *name.key);
     if ((r.bad | names) != 0) {
       state->openers = r.record_openers;
       state->bad = r.bad;
@@ -123,11 +122,11 @@ class MarkedBlocks {
 template <class Lanes, class Count>
 std::size_t WalkFor(const char* bytes, std::size_t blocks, const Cp932::Key& key,
                     WalkState* state) {
-  const NameStart start = NameStartOf(key);
-  if (start.first_count == 1 && start.second >= 0) {
-    return Walk<MarkedBlocks<Mark<Lanes, true>, Count>>(bytes, blocks, key, start, state);
+  const NameStart name = NameStartOf(key);
+  if (name.first_count == 1 && name.second >= 0) {
+    return Walk<MarkedBlocks<Mark<Lanes, true>, Count>>(bytes, blocks, name, state);
   }
-  return Walk<MarkedBlocks<Mark<Lanes, false>, Count>>(bytes, blocks, key, start, state);
+  return Walk<MarkedBlocks<Mark<Lanes, false>, Count>>(bytes, blocks, name, state);
 }
 
 }  // namespace
