@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "cp932_platform.h"
@@ -16,6 +15,14 @@ constexpr char32_t kReplacement = 0xFFFD;
 bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 bool IsTrail(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
 bool IsKana(unsigned char b) { return b >= 0xA1 && b <= 0xDF; }
+
+// Lead bytes of the characters that have a second byte form: only these start forms that are
+// not the encoder's own.
+constexpr std::array<unsigned char, 6> kAlternateLeads = {0x87, 0xED, 0xEE, 0xFA, 0xFB, 0xFC};
+
+bool LeadsSeveralForms(unsigned char b) {
+  return std::find(kAlternateLeads.begin(), kAlternateLeads.end(), b) != kAlternateLeads.end();
+}
 
 // Keyboards and input methods outside Windows type these for characters of code page 932;
 // saving them as those characters is what a Japanese Windows user expects.
@@ -124,6 +131,53 @@ const CanonicalForms& Canonical() {
   return forms;
 }
 
+// Every byte that a stored text equal to key can start with; none for an empty key. At most 8.
+std::string FirstBytesOfEqual(std::string_view key) {
+  std::string firsts;
+  if (key.empty()) return firsts;
+  const auto k0 = static_cast<unsigned char>(key[0]);
+  firsts += static_cast<char>(k0);
+  // Only a lead byte pair compares by its canonical form; see SameTextInFull.
+  if (key.size() < 2 || !IsLead(k0)) return firsts;
+  const CanonicalForms& canonical = Canonical();
+  const uint16_t target = canonical.Of(k0, static_cast<unsigned char>(key[1]));
+  const auto add = [&firsts](unsigned char b) {
+    if (firsts.find(static_cast<char>(b)) == std::string::npos) firsts += static_cast<char>(b);
+  };
+  add(static_cast<unsigned char>(target >> 8));
+  for (unsigned char lead : kAlternateLeads) {
+    for (unsigned t = 0; t < 256; ++t) {
+      if (canonical.Of(lead, static_cast<unsigned char>(t)) == target) {
+        add(lead);
+        break;
+      }
+    }
+  }
+  return firsts;
+}
+
+// Whether stored holds the characters of key, of the same size, comparing each character by
+// the form the encoder writes.
+bool SameTextInFull(std::string_view stored, std::string_view key) {
+  const CanonicalForms& canonical = Canonical();
+  size_t i = 0;
+  while (i < key.size()) {
+    const auto s0 = static_cast<unsigned char>(stored[i]);
+    const auto k0 = static_cast<unsigned char>(key[i]);
+    if (!IsLead(s0) || !IsLead(k0)) {
+      if (s0 != k0) return false;
+      ++i;
+      continue;
+    }
+    if (i + 1 >= key.size()) return false;
+    const auto s1 = static_cast<unsigned char>(stored[i + 1]);
+    const auto k1 = static_cast<unsigned char>(key[i + 1]);
+    if (canonical.Of(s0, s1) != canonical.Of(k0, k1)) return false;
+    i += 2;
+  }
+  return true;
+}
+
 }  // namespace
 
 void AppendUtf8(std::string& out, char32_t c) {
@@ -205,49 +259,36 @@ size_t DecodePiece(std::string_view bytes, bool more, std::string& out) {
   return i;
 }
 
-std::string FirstBytesOfEqual(std::string_view key) {
-  std::string firsts;
-  if (key.empty()) return firsts;
-  const auto k0 = static_cast<unsigned char>(key[0]);
-  firsts += static_cast<char>(k0);
-  // Only a lead byte pair compares by its canonical form; see SameTextInFull.
-  if (key.size() < 2 || !IsLead(k0)) return firsts;
-  const CanonicalForms& canonical = Canonical();
-  const uint16_t target = canonical.Of(k0, static_cast<unsigned char>(key[1]));
-  const auto add = [&firsts](unsigned char b) {
-    if (firsts.find(static_cast<char>(b)) == std::string::npos) firsts += static_cast<char>(b);
-  };
-  add(static_cast<unsigned char>(target >> 8));
-  for (unsigned char lead : kAlternateLeads) {
-    for (unsigned t = 0; t < 256; ++t) {
-      if (canonical.Of(lead, static_cast<unsigned char>(t)) == target) {
-        add(lead);
-        break;
-      }
-    }
+Key::Key(const char* key_bytes, std::size_t key_size)
+    : bytes(key_bytes), size(key_size), first{}, first_count(0), second(-1) {
+  if (size == 0) return;
+  const std::string_view key(bytes, size);
+  const std::string firsts = FirstBytesOfEqual(key);
+  first_count = std::min(firsts.size(), std::size(first));
+  std::copy_n(firsts.begin(), first_count, first);
+  // The second byte is the key's own in every equal text when it has no other form: as a
+  // character of its own, or as the trail of a first byte that leads only one form.
+  if (first_count == 1 && size >= 2 && !LeadsSeveralForms(static_cast<unsigned char>(key[0])) &&
+      FirstBytesOfEqual(key.substr(1)).size() == 1) {
+    second = static_cast<unsigned char>(key[1]);
   }
-  return firsts;
 }
 
-bool SameTextInFull(std::string_view stored, std::string_view key) {
-  if (std::memcmp(stored.data(), key.data(), key.size()) == 0) return true;
-  const CanonicalForms& canonical = Canonical();
-  size_t i = 0;
-  while (i < key.size()) {
-    const auto s0 = static_cast<unsigned char>(stored[i]);
-    const auto k0 = static_cast<unsigned char>(key[i]);
-    if (!IsLead(s0) || !IsLead(k0)) {
-      if (s0 != k0) return false;
-      ++i;
-      continue;
-    }
-    if (i + 1 >= key.size()) return false;
-    const auto s1 = static_cast<unsigned char>(stored[i + 1]);
-    const auto k1 = static_cast<unsigned char>(key[i + 1]);
-    if (canonical.Of(s0, s1) != canonical.Of(k0, k1)) return false;
-    i += 2;
+bool Key::Matches(const char* stored, std::size_t stored_size) const {
+  if (stored_size != size) return false;
+  std::size_t i = 0;
+  while (i < size && stored[i] == bytes[i]) ++i;
+  if (i == size) return true;
+  // Another form makes up for a differing byte only in a character led by a lead of several
+  // forms: a differing lead is the character's own, a differing trail follows the same lead.
+  const auto at = [](const char* text, std::size_t j) {
+    return static_cast<unsigned char>(text[j]);
+  };
+  if (!LeadsSeveralForms(at(stored, i)) && !LeadsSeveralForms(at(bytes, i)) &&
+      !(i > 0 && LeadsSeveralForms(at(bytes, i - 1)))) {
+    return false;
   }
-  return true;
+  return SameTextInFull({stored, size}, {bytes, size});
 }
 
 }  // namespace Cp932

@@ -67,42 +67,6 @@ std::size_t HighestBit(std::uint64_t x) {
   return 63 - static_cast<std::size_t>(std::countl_zero(x));
 }
 
-// What the marks look for after a quote that may open the name key.
-Scan::NameStart NameStartOf(std::string_view key) {
-  Scan::NameStart start{};
-  start.second = -1;
-  start.key = key.data();
-  start.key_size = key.size();
-  start.alternate_leads = Cp932::kAlternateLeads.data();
-  start.alternate_count = Cp932::kAlternateLeads.size();
-  // A field ends at its first quote, so a key holding one is never a stored name.
-  if (key.find('"') != std::string_view::npos) return start;
-  if (key.empty()) {
-    start.first[0] = '"';
-    start.first_count = 1;
-    return start;
-  }
-  const std::string firsts = Cp932::FirstBytesOfEqual(key);
-  start.first_count = std::min(firsts.size(), std::size(start.first));
-  std::copy_n(firsts.begin(), start.first_count, start.first);
-  if (firsts.size() != 1) return start;
-  // A 1-byte name is followed by its closing quote.
-  if (key.size() == 1) {
-    start.second = '"';
-    return start;
-  }
-  // The second byte is the key's own in every equal name when it has no other form: as a
-  // character of its own, or as the trail of a first byte that leads only one form.
-  const auto k0 = static_cast<unsigned char>(key[0]);
-  const bool alternate_lead =
-      std::find(Cp932::kAlternateLeads.begin(), Cp932::kAlternateLeads.end(), k0) !=
-      Cp932::kAlternateLeads.end();
-  if (!alternate_lead && Cp932::FirstBytesOfEqual(key.substr(1)).size() == 1) {
-    start.second = static_cast<unsigned char>(key[1]);
-  }
-  return start;
-}
-
 // What identifies a record's stored bytes without keeping them: its length and a hash of its
 // fields' texts, each closed by its length.
 struct Match {
@@ -185,8 +149,7 @@ class Scanner {
   // The fast path: walks the regular records from the current position, a sure record start,
   // and stops at the start of the first one it cannot vouch for. Sets *match to the last record
   // it passed whose name is key, if any.
-  void RegularRecords(Scan::WalkFn walk, const Scan::NameStart& name_start, std::string_view key,
-                      std::optional<Match>* match) {
+  void RegularRecords(Scan::WalkFn walk, const Cp932::Key& key, std::optional<Match>* match) {
     const std::size_t start = pos_;
     if (buffer_[start] != '"') return;
     // A match is sure once a later record opener is; the last opener reached is not yet.
@@ -199,8 +162,7 @@ class Scanner {
     state.first_start = std::uint64_t{1} << (start % kBlock);
     const std::size_t blocks = BlocksFor(end_);
     for (std::size_t block = start / kBlock; block < blocks;) {
-      const std::size_t stop =
-          block + walk(buffer_ + block * kBlock, blocks - block, name_start, &state);
+      const std::size_t stop = block + walk(buffer_ + block * kBlock, blocks - block, key, &state);
       if (state.last_block != SIZE_MAX) {
         last_opener = (block + state.last_block) * kBlock + HighestBit(state.last_openers);
       }
@@ -384,12 +346,11 @@ class Scanner {
 
   // Whether the record opening at the quote `at`, in a run the fast path vouches for, is named
   // key. A stored byte equal to a key byte is never a quote, so the name ends at the quote after
-  // key.size() bytes or it is not key.
-  bool NameAt(std::size_t at, std::string_view key) const {
+  // key.size bytes or it is not key.
+  bool NameAt(std::size_t at, const Cp932::Key& key) const {
     const std::size_t text = at + kOpeningQuote;
-    const std::size_t close = text + key.size();
-    return close < end_ && buffer_[close] == '"' &&
-           Cp932::SameText(std::string_view(buffer_ + text, key.size()), key);
+    const std::size_t close = text + key.size;
+    return close < end_ && buffer_[close] == '"' && key.Matches(buffer_ + text, key.size);
   }
 
   FileIo::Reader& file_;
@@ -402,10 +363,9 @@ class Scanner {
 };
 
 // The last whole record whose name is key.
-std::optional<Match> ScanForLast(Scanner& scan, std::string_view key, const Tier& tier) {
+std::optional<Match> ScanForLast(Scanner& scan, const Cp932::Key& key, const Tier& tier) {
   FileIo::RefuseUtf8(scan.Head(), AddressFile::kFileName);
   const Scan::WalkFn walk = tier.walk;
-  const Scan::NameStart name_start = NameStartOf(key);
   using Status = Scanner::Status;
   std::optional<Match> found;
   std::string name;
@@ -414,7 +374,7 @@ std::optional<Match> ScanForLast(Scanner& scan, std::string_view key, const Tier
     if (scan.AtEnd()) break;
 
     if (walk != nullptr) {
-      scan.RegularRecords(walk, name_start, key, &found);
+      scan.RegularRecords(walk, key, &found);
       if (scan.Offset() != start) continue;
     }
     name.clear();
@@ -424,10 +384,10 @@ std::optional<Match> ScanForLast(Scanner& scan, std::string_view key, const Tier
     const Status s = scan.ReadRecord(
         [&](int field, std::string_view piece, bool last) {
           // The name is gathered up to one byte more than the key; a match's fields are hashed.
-          if (field == 0 && name.size() <= key.size()) {
-            name.append(piece.substr(0, key.size() + 1 - name.size()));
+          if (field == 0 && name.size() <= key.size) {
+            name.append(piece.substr(0, key.size + 1 - name.size()));
           }
-          if (field == 0 && last) named = Cp932::SameText(name, key);
+          if (field == 0 && last) named = key.Matches(name.data(), name.size());
           if (field == 0 || named) hash.Add(piece);
           if (last) hash.EndField();
         },
@@ -517,11 +477,12 @@ std::optional<AddressRecord> FindLast(FileIo::Reader& file, std::string_view key
   // throughout. The reader's close ends a lock still held.
   constexpr int kTries = 3;
   Scanner scan(file, options.buffer_size);
+  const Cp932::Key search_key(key.data(), key.size());
   for (int attempt = 1;; ++attempt) {
     const bool last = attempt == kTries;
     if (last) file.LockShared();
     scan.Restart(0);
-    const std::optional<Match> found = ScanForLast(scan, key, options.tier);
+    const std::optional<Match> found = ScanForLast(scan, search_key, options.tier);
     if (!found) return std::nullopt;
     if (!last) file.LockShared();
     std::optional<AddressRecord> record = DecodeAt(scan, *found);

@@ -28,7 +28,7 @@ struct Options {
   std::size_t buffer_size = kBufferSize;
 };
 
-// The last whole record whose stored name SameText finds equal to key (bytes as stored),
+// The last whole record whose stored name Cp932::Key finds equal to key (bytes as stored),
 // decoded. A record that does not read, or is cut off at the end of the file, is skipped to the
 // start of its next line. Throws AddressFileError when the file cannot be read or is UTF-8.
 std::optional<AddressRecord> FindLast(FileIo::Reader& file, std::string_view key,

@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Checks the platform's conversion against Microsoft's published code page 932 tables.
@@ -39,6 +40,16 @@ std::string Hex(std::string_view bytes) {
     out += buf;
   }
   return out;
+}
+
+// The answers of a search key, named for the questions they answer.
+bool SameText(std::string_view stored, std::string_view key) {
+  return Cp932::Key(key.data(), key.size()).Matches(stored.data(), stored.size());
+}
+
+std::string FirstBytesOfEqual(std::string_view key) {
+  const Cp932::Key k(key.data(), key.size());
+  return std::string(reinterpret_cast<const char*>(k.first), k.first_count);
 }
 
 bool LoadTables(Tables& t) {
@@ -163,8 +174,8 @@ TEST_F(Cp932Tables, AllByteFormsOfOneCharacterAreTheSameText) {
     ++shared;
     const std::string key = Cp932::Encode(Utf8(c)).bytes;
     for (const std::string& form : list) {
-      if (!Cp932::SameText(form, key)) failures.Add(Hex(form) + " differs from " + Hex(key));
-      if (!Cp932::SameText("x" + form + "y", "x" + key + "y")) failures.Add(Hex(form) + " inside");
+      if (!SameText(form, key)) failures.Add(Hex(form) + " differs from " + Hex(key));
+      if (!SameText("x" + form + "y", "x" + key + "y")) failures.Add(Hex(form) + " inside");
     }
   }
   EXPECT_EQ(shared, 396);
@@ -178,15 +189,15 @@ TEST_F(Cp932Tables, EveryFormStartsWithAByteTheSearchLooksFor) {
   for (const auto& [c, list] : forms) {
     if (list.size() < 2) continue;
     for (const std::string& key : list) {
-      const std::string firsts = Cp932::FirstBytesOfEqual(key + "x");
+      const std::string firsts = FirstBytesOfEqual(key + "x");
       for (const std::string& form : list) {
         if (firsts.find(form[0]) == std::string::npos) failures.Add(Hex(form) + " for " + Hex(key));
       }
     }
   }
-  EXPECT_EQ(Cp932::FirstBytesOfEqual("ab"), "a");
-  EXPECT_EQ(Cp932::FirstBytesOfEqual("\x88\x9f"), "\x88");  // 亜 has one form
-  EXPECT_EQ(Cp932::FirstBytesOfEqual(""), "");
+  EXPECT_EQ(FirstBytesOfEqual("ab"), "a");
+  EXPECT_EQ(FirstBytesOfEqual("\x88\x9f"), "\x88");  // 亜 has one form
+  EXPECT_EQ(FirstBytesOfEqual(""), "");
 }
 
 // Decoding in pieces gives what decoding the whole gives, wherever the pieces are cut.
@@ -209,7 +220,7 @@ TEST(Cp932Text, DifferentCharactersAreNotTheSameText) {
       {"\xb1\xb2", "\x83\x41"},                           // ｱｲ against ア
   };
   for (const auto& [a, b] : pairs) {
-    EXPECT_FALSE(Cp932::SameText(a, b)) << Hex(a) << " " << Hex(b);
+    EXPECT_FALSE(SameText(a, b)) << Hex(a) << " " << Hex(b);
   }
 }
 

@@ -1,16 +1,14 @@
 #include "window_toolkit.h"
 
-#include "address_file.h"
+#include <exception>
 
-// The toolkit-free half of the adapter: which windows are loaded, and what a failure says.
+#include "address_file_error.h"
+
+// The toolkit-free half of the adapter: which windows are loaded, and the failure guard.
 namespace WindowToolkit {
 namespace {
 
 int loaded_count = 0;
-
-}  // namespace
-
-int LoadedWindows() { return loaded_count; }
 
 std::string FailureMessage(std::exception_ptr failure) {
   try {
@@ -21,6 +19,24 @@ std::string FailureMessage(std::exception_ptr failure) {
     return std::string("処理を続けられませんでした（") + error.what() + "）。";
   } catch (...) {
     return "処理を続けられませんでした（原因のわからないエラーです）。";
+  }
+}
+
+}  // namespace
+
+int LoadedWindows() { return loaded_count; }
+
+bool RunGuarded(Window* window, const std::function<void()>& handler) {
+  try {
+    handler();
+    return true;
+  } catch (...) {
+    try {
+      ShowMessage(window, FailureMessage(std::current_exception()));
+    } catch (...) {
+      // Not even the report could be made; the toolkit's event loop must still go on.
+    }
+    return false;
   }
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <exception>
 #include <functional>
 #include <string>
 
@@ -35,14 +34,21 @@ int Run(int argc, char* argv[], const std::function<void()>& start);
 // Shows text in the modal message box owned by window: OK only, no icon, "QIRO" in the title.
 void ShowMessage(Window* window, const std::string& text);
 
+// The window font's bounds, for the backends: the windows were drawn for a face whose full-width
+// character fills a cell of kCellPixels at 96 dpi, and no text is larger than 13.5 points.
+inline constexpr int kCellPixels = 16;
+inline constexpr int kLargestFontTwips = 270;
+
 // Ends the program's event loop with exit status 0, whatever windows are loaded.
 void EndProgram();
 
 // How many windows are loaded now.
 int LoadedWindows();
 
-// The text the failure guard shows for the exception that left a handler.
-std::string FailureMessage(std::exception_ptr failure);
+// The failure guard, for the backends to run every handler in: a failure that leaves handler is
+// shown in the message box over window and goes no further, even when the box cannot be shown.
+// Returns whether handler ran to its end.
+bool RunGuarded(Window* window, const std::function<void()>& handler);
 
 namespace Detail {
 template <class W>
@@ -75,15 +81,15 @@ class Window {
   explicit Window(const Frame& frame);
 
   Button* AddButton(const char* name, const char* caption, Place place, int tab_index);
-  // max_length counts characters; 0 means no limit.
-  TextBox* AddTextBox(const char* name, const char* accessible_name, Place place, int tab_index,
+  // A box is named by its label, made before it: a screen reader reads the box by the label's
+  // caption. max_length counts characters; 0 means no limit.
+  TextBox* AddTextBox(const char* name, Label* label, Place place, int tab_index,
                       int max_length = 0);
-  // Enter starts a new line; no scroll bars.
-  MultiLineTextBox* AddMultiLineTextBox(const char* name, const char* accessible_name, Place place,
-                                        int tab_index);
-  // accessible_name is for labels that show a value; a caption label is read by its text.
-  Label* AddLabel(const char* name, const char* caption, Place place,
-                  const char* accessible_name = nullptr);
+  // Named by its label as a TextBox is; Enter starts a new line; no scroll bars.
+  MultiLineTextBox* AddMultiLineTextBox(const char* name, Label* label, Place place, int tab_index);
+  // A caption label is read by its text. A label that shows a value is read by what it shows,
+  // and row_caption, the caption label of its row, is given to it as its label.
+  Label* AddLabel(const char* name, const char* caption, Place place, Label* row_caption = nullptr);
 
   // Runs handler on every Click of button, inside the failure guard.
   template <class W>

@@ -3,26 +3,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "cp932_key.h"
+
 // The per-instruction-set pieces of the record scanner: plain functions over raw pointers, one
 // a tier, each in a file of its own compiled with its own instruction-set flags. Nothing here
 // is inline, so no code built for a wider instruction set can be picked up by the rest.
 namespace Scan {
 
 inline constexpr std::size_t kBlock = 64;
-
-// What a wanted name may start with: the byte after its opening quote is one of first[], and
-// the byte after that is second unless second is negative. And the name itself, so that a walk
-// stops only at names that may equal it: its bytes as stored, and the bytes that lead
-// characters of several forms.
-struct NameStart {
-  unsigned char first[8];
-  std::size_t first_count;
-  int second;
-  const char* key;
-  std::size_t key_size;
-  const unsigned char* alternate_leads;
-  std::size_t alternate_count;
-};
 
 // What a walk carries from one call to the next, and what it found where it stopped. Bit i of
 // a mask stands for byte i of a 64-byte block.
@@ -45,26 +33,26 @@ struct WalkState {
 
 // Reads the quotes' roles through `blocks` blocks of bytes, by counting them from state->phase,
 // 8 to a record (phase then stands after the block), or by pairing them across separators, and
-// stops at the first block holding a bad opener or a possible name. Returns that block's index,
-// or blocks. Reads 3 bytes before bytes and 64 past the end.
+// stops at the first block holding a bad opener or a name that may be key. Returns that block's
+// index, or blocks. Reads 3 bytes before bytes and 64 past the end.
 // Each is defined in tier_<name>.cpp, which CMake builds with the flags of the tier's needs.
-using WalkFn = std::size_t (*)(const char* bytes, std::size_t blocks, const NameStart& name,
+using WalkFn = std::size_t (*)(const char* bytes, std::size_t blocks, const Cp932::Key& key,
                                WalkState* state);
-std::size_t WalkSse2Quotes(const char* bytes, std::size_t blocks, const NameStart& name,
+std::size_t WalkSse2Quotes(const char* bytes, std::size_t blocks, const Cp932::Key& key,
                            WalkState* state);
-std::size_t WalkSse2Clmul(const char* bytes, std::size_t blocks, const NameStart& name,
+std::size_t WalkSse2Clmul(const char* bytes, std::size_t blocks, const Cp932::Key& key,
                           WalkState* state);
-std::size_t WalkAvx2Clmul(const char* bytes, std::size_t blocks, const NameStart& name,
+std::size_t WalkAvx2Clmul(const char* bytes, std::size_t blocks, const Cp932::Key& key,
                           WalkState* state);
-std::size_t WalkAvx2Pdep(const char* bytes, std::size_t blocks, const NameStart& name,
+std::size_t WalkAvx2Pdep(const char* bytes, std::size_t blocks, const Cp932::Key& key,
                          WalkState* state);
-std::size_t WalkAvx512Pdep(const char* bytes, std::size_t blocks, const NameStart& name,
+std::size_t WalkAvx512Pdep(const char* bytes, std::size_t blocks, const Cp932::Key& key,
                            WalkState* state);
-std::size_t WalkSse2Pairs(const char* bytes, std::size_t blocks, const NameStart& name,
+std::size_t WalkSse2Pairs(const char* bytes, std::size_t blocks, const Cp932::Key& key,
                           WalkState* state);
-std::size_t WalkAvx2Pairs(const char* bytes, std::size_t blocks, const NameStart& name,
+std::size_t WalkAvx2Pairs(const char* bytes, std::size_t blocks, const Cp932::Key& key,
                           WalkState* state);
-std::size_t WalkAvx512Pairs(const char* bytes, std::size_t blocks, const NameStart& name,
+std::size_t WalkAvx512Pairs(const char* bytes, std::size_t blocks, const Cp932::Key& key,
                             WalkState* state);
 
 }  // namespace Scan

@@ -21,6 +21,33 @@ struct Marks {
   std::uint64_t name_starts;     // '"' followed by what a wanted name may start with
 };
 
+// What follows the opening quote of a name that is key: one of first[], then second unless
+// second is negative; nothing at all when first_count is 0.
+struct NameStart {
+  unsigned char first[8];
+  std::size_t first_count;
+  int second;
+  const Cp932::Key* key;
+};
+
+NameStart NameStartOf(const Cp932::Key& key) {
+  NameStart start = {{}, 0, -1, &key};
+  // A field ends at its first quote, so a key holding one is never a stored name.
+  for (std::size_t i = 0; i < key.size; ++i) {
+    if (key.bytes[i] == '"') return start;
+  }
+  if (key.size == 0) {
+    start.first[0] = '"';
+    start.first_count = 1;
+    return start;
+  }
+  for (std::size_t i = 0; i < key.first_count; ++i) start.first[i] = key.first[i];
+  start.first_count = key.first_count;
+  // A 1-byte name is followed by its closing quote.
+  if (key.first_count == 1) start.second = key.size == 1 ? '"' : key.second;
+  return start;
+}
+
 template <class Lanes>
 typename Lanes::Mask Is(const char* p, char c) {
   return Lanes::Equal(Lanes::Load(p), Lanes::Splat(c));

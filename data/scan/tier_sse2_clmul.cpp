@@ -3,9 +3,9 @@
 
 namespace Scan {
 
-std::size_t WalkSse2Clmul(const char* bytes, std::size_t blocks, const NameStart& name,
+std::size_t WalkSse2Clmul(const char* bytes, std::size_t blocks, const Cp932::Key& key,
                           WalkState* state) {
-  return WalkFor<LanesSse2, CountByClmul>(bytes, blocks, name, state);
+  return WalkFor<LanesSse2, CountByClmul>(bytes, blocks, key, state);
 }
 
 }  // namespace Scan

@@ -3,9 +3,9 @@
 
 namespace Scan {
 
-std::size_t WalkSse2Pairs(const char* bytes, std::size_t blocks, const NameStart& name,
+std::size_t WalkSse2Pairs(const char* bytes, std::size_t blocks, const Cp932::Key& key,
                           WalkState* state) {
-  return WalkPairsFor<LanesSse2>(bytes, blocks, name, state);
+  return WalkPairsFor<LanesSse2>(bytes, blocks, key, state);
 }
 
 }  // namespace Scan

@@ -26,28 +26,13 @@ int BitIndex(std::uint64_t one_bit) {
   return kIndex[(one_bit * kDeBruijn) >> 58];
 }
 
-bool IsAlternateLead(unsigned char b, const NameStart& name) {
-  for (std::size_t a = 0; a < name.alternate_count; ++a) {
-    if (b == name.alternate_leads[a]) return true;
-  }
-  return false;
-}
-
-// Whether the name opening at quote may be name.key: a name of its length whose bytes are the
-// key's, or whose first byte that differs lies in a character that another form could make up
-// for: one led, in the stored name or the key, by an alternate lead. Near the end of the bytes,
-// before limit, it may always be.
-bool MayBeKey(const char* quote, const char* limit, const NameStart& name) {
+// Whether the name opening at quote may be key: it is as long, which a quote closing it after as
+// many bytes shows. The scanner asks the key itself of the few names that pass; asked here, it
+// made the walks a third slower. Near the end of the bytes, before limit, it may always be.
+bool MayBeKey(const char* quote, const char* limit, const Cp932::Key& key) {
   const char* stored = quote + 1;
-  if (static_cast<std::size_t>(limit - stored) <= name.key_size) return true;
-  if (stored[name.key_size] != '"') return false;
-  std::size_t i = 0;
-  while (i < name.key_size && stored[i] == name.key[i]) ++i;
-  if (i == name.key_size) return true;
-  // A differing trail byte follows the same lead in both; a differing lead is the character's.
-  return IsAlternateLead(static_cast<unsigned char>(stored[i]), name) ||
-         IsAlternateLead(static_cast<unsigned char>(name.key[i]), name) ||
-         (i > 0 && IsAlternateLead(static_cast<unsigned char>(name.key[i - 1]), name));
+  if (static_cast<std::size_t>(limit - stored) <= key.size) return true;
+  return stored[key.size] == '"';
 }
 
 // Kept out of the walk's loop, whose registers it would otherwise take.
@@ -59,10 +44,10 @@ bool MayBeKey(const char* quote, const char* limit, const NameStart& name) {
 
 // The names of a block that MayBeKey; out of line, as the walk seldom needs it.
 QIRO_OUT_OF_LINE std::uint64_t NamesThatMayBeKey(std::uint64_t names, const char* block,
-                                                 const char* limit, const NameStart& name) {
+                                                 const char* limit, const Cp932::Key& key) {
   for (std::uint64_t left = names; left != 0; left &= left - 1) {
     const std::uint64_t bit = left & (0 - left);
-    if (!MayBeKey(block + BitIndex(bit), limit, name)) names &= ~bit;
+    if (!MayBeKey(block + BitIndex(bit), limit, key)) names &= ~bit;
   }
   return names;
 }
@@ -91,7 +76,7 @@ std::size_t Walk(const char* bytes, std::size_t blocks, const NameStart& name, W
     first_quotes = ~std::uint64_t{0};
     first_start = 0;
     std::uint64_t names = r.names;
-    if (names != 0) names = NamesThatMayBeKey(names, block, bytes + blocks * kBlock, name);
+    if (names != 0) names = NamesThatMayBeKey(names, block, bytes + blocks * kBlock, *name.key);
     if ((r.bad | names) != 0) {
       state->openers = r.record_openers;
       state->bad = r.bad;
@@ -135,8 +120,9 @@ class MarkedBlocks {
 // Walk with a Mark<Lanes, true> for a name of one form, whose first two bytes are known, the
 // common case, and with a Mark<Lanes, false> for any other.
 template <class Lanes, class Count>
-std::size_t WalkFor(const char* bytes, std::size_t blocks, const NameStart& name,
+std::size_t WalkFor(const char* bytes, std::size_t blocks, const Cp932::Key& key,
                     WalkState* state) {
+  const NameStart name = NameStartOf(key);
   if (name.first_count == 1 && name.second >= 0) {
     return Walk<MarkedBlocks<Mark<Lanes, true>, Count>>(bytes, blocks, name, state);
   }

@@ -39,7 +39,7 @@ std::size_t WalkPairs(const char* bytes, std::size_t blocks, const NameStart& na
   };
   const auto stops = [&](std::size_t b, BlockRoles r) {
     std::uint64_t names = r.names;
-    if (names != 0) names = NamesThatMayBeKey(names, bytes + b * kBlock, end, name);
+    if (names != 0) names = NamesThatMayBeKey(names, bytes + b * kBlock, end, *name.key);
     if ((r.bad | names) == 0) return false;
     state->openers = r.record_openers;
     state->bad = r.bad;
@@ -75,8 +75,9 @@ std::size_t WalkPairs(const char* bytes, std::size_t blocks, const NameStart& na
 }
 
 template <class Lanes>
-std::size_t WalkPairsFor(const char* bytes, std::size_t blocks, const NameStart& name,
+std::size_t WalkPairsFor(const char* bytes, std::size_t blocks, const Cp932::Key& key,
                          WalkState* state) {
+  const NameStart name = NameStartOf(key);
   if (name.first_count == 1 && name.second >= 0) {
     return WalkPairs<Mark<Lanes, true>>(bytes, blocks, name, state);
   }

@@ -6,19 +6,18 @@
 
 namespace {
 
-class BrowseTest : public WindowTest {
+const Driver::Rect kClientAreaAt96Dpi{207, 243, 355, 288};
+const std::vector<ControlRow> kControlsAt96Dpi = {
+    {"Label1", "名前", {40, 8, 33, 17}},         {"Label5", {}, {88, 8, 257, 25}},
+    {"Label2", "郵便番号", {8, 40, 65, 17}},     {"Label6", {}, {88, 40, 217, 17}},
+    {"Label3", "電話番号", {8, 72, 65, 17}},     {"Label7", {}, {88, 72, 217, 17}},
+    {"Label4", "住所", {40, 104, 33, 17}},       {"Label8", {}, {88, 104, 257, 129}},
+    {"Label9", "名前を入力", {88, 256, 81, 17}}, {"Text1", {}, {176, 248, 105, 30}},
+    {"Command1", "検索", {288, 248, 57, 33}},    {"Command2", "終了", {8, 248, 57, 33}},
+};
+
+class BrowseTest : public ShownWindowTest<fshow> {
  protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    Open();
-  }
-
-  void Open() {
-    WindowToolkit::Show<fshow>();
-    window = WindowToolkit::Loaded<fshow>();
-    ASSERT_NE(window, nullptr);
-  }
-
   // Types key and presses 検索; returns the message it showed, if any.
   std::optional<Driver::Message> Find(const std::string& typed) {
     Driver::Type(window, "Text1", typed);
@@ -34,43 +33,18 @@ class BrowseTest : public WindowTest {
   }
 
   std::string Key() { return Driver::Text(window, "Text1"); }
-
-  fshow* window = nullptr;
 };
 
 TEST_F(BrowseTest, HasItsFrameAndControlsInPixels) {
   EXPECT_EQ(Driver::Caption(window), "閲覧");
-  EXPECT_EQ(Driver::ClientArea(window), (Driver::Rect{207, 243, 355, 288}));
-  ExpectControls(window, {{"Label1", "名前", {40, 8, 33, 17}},
-                          {"Label5", {}, {88, 8, 257, 25}},
-                          {"Label2", "郵便番号", {8, 40, 65, 17}},
-                          {"Label6", {}, {88, 40, 217, 17}},
-                          {"Label3", "電話番号", {8, 72, 65, 17}},
-                          {"Label7", {}, {88, 72, 217, 17}},
-                          {"Label4", "住所", {40, 104, 33, 17}},
-                          {"Label8", {}, {88, 104, 257, 129}},
-                          {"Label9", "名前を入力", {88, 256, 81, 17}},
-                          {"Text1", {}, {176, 248, 105, 30}},
-                          {"Command1", "検索", {288, 248, 57, 33}},
-                          {"Command2", "終了", {8, 248, 57, 33}}});
+  EXPECT_EQ(Driver::ClientArea(window), kClientAreaAt96Dpi);
+  ExpectControls(window, kControlsAt96Dpi);
 }
 
 TEST_F(BrowseTest, IsPlacedAgainAt144Dpi) {
   if (!Driver::ChangeDpi(window, 144)) GTEST_SKIP() << "the toolkit scales on its own";
-  EXPECT_EQ(Driver::ClientArea(window).width, 533);
-  EXPECT_EQ(Driver::ClientArea(window).height, 432);
-  ExpectControls(window, {{"Label1", "名前", {60, 12, 50, 26}},
-                          {"Label5", {}, {132, 12, 386, 38}},
-                          {"Label2", "郵便番号", {12, 60, 98, 26}},
-                          {"Label6", {}, {132, 60, 326, 26}},
-                          {"Label3", "電話番号", {12, 108, 98, 26}},
-                          {"Label7", {}, {132, 108, 326, 26}},
-                          {"Label4", "住所", {60, 156, 50, 26}},
-                          {"Label8", {}, {132, 156, 386, 194}},
-                          {"Label9", "名前を入力", {132, 384, 122, 26}},
-                          {"Text1", {}, {264, 372, 158, 45}},
-                          {"Command1", "検索", {432, 372, 86, 50}},
-                          {"Command2", "終了", {12, 372, 86, 50}}});
+  ExpectClientSize(window, At144Dpi(kClientAreaAt96Dpi));
+  ExpectControls(window, At144Dpi(kControlsAt96Dpi));
 }
 
 TEST_F(BrowseTest, OpensEmptyWithTheFocusInTheKeyAndTabsToTheButtons) {

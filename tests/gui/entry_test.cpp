@@ -5,19 +5,17 @@
 
 namespace {
 
-class EntryTest : public WindowTest {
+const Driver::Rect kClientAreaAt96Dpi{207, 244, 355, 288};
+const std::vector<ControlRow> kControlsAt96Dpi = {
+    {"Label1", "名前", {40, 8, 33, 17}},      {"Text1", {}, {96, 8, 209, 24}},
+    {"Label2", "郵便番号", {8, 40, 65, 17}},  {"Text2", {}, {96, 40, 89, 24}},
+    {"Label3", "電話番号", {8, 72, 65, 17}},  {"Text3", {}, {96, 72, 121, 24}},
+    {"Label4", "住所", {40, 104, 33, 17}},    {"Text4", {}, {96, 104, 249, 129}},
+    {"Command1", "入力", {288, 248, 57, 32}}, {"Command2", "終了", {8, 248, 57, 33}},
+};
+
+class EntryTest : public ShownWindowTest<finput> {
  protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    Open();
-  }
-
-  void Open() {
-    WindowToolkit::Show<finput>();
-    window = WindowToolkit::Loaded<finput>();
-    ASSERT_NE(window, nullptr);
-  }
-
   void Fill(const std::string& name, const std::string& postal_code, const std::string& phone,
             const std::string& address) {
     Driver::Type(window, "Text1", name);
@@ -39,39 +37,18 @@ class EntryTest : public WindowTest {
   }
 
   std::optional<Driver::Message> Save() { return ClickAndDismiss(window, "Command1"); }
-
-  finput* window = nullptr;
 };
 
 TEST_F(EntryTest, HasItsFrameAndControlsInPixels) {
   EXPECT_EQ(Driver::Caption(window), "入力");
-  EXPECT_EQ(Driver::ClientArea(window), (Driver::Rect{207, 244, 355, 288}));
-  ExpectControls(window, {{"Label1", "名前", {40, 8, 33, 17}},
-                          {"Text1", {}, {96, 8, 209, 24}},
-                          {"Label2", "郵便番号", {8, 40, 65, 17}},
-                          {"Text2", {}, {96, 40, 89, 24}},
-                          {"Label3", "電話番号", {8, 72, 65, 17}},
-                          {"Text3", {}, {96, 72, 121, 24}},
-                          {"Label4", "住所", {40, 104, 33, 17}},
-                          {"Text4", {}, {96, 104, 249, 129}},
-                          {"Command1", "入力", {288, 248, 57, 32}},
-                          {"Command2", "終了", {8, 248, 57, 33}}});
+  EXPECT_EQ(Driver::ClientArea(window), kClientAreaAt96Dpi);
+  ExpectControls(window, kControlsAt96Dpi);
 }
 
 TEST_F(EntryTest, IsPlacedAgainAt144Dpi) {
   if (!Driver::ChangeDpi(window, 144)) GTEST_SKIP() << "the toolkit scales on its own";
-  EXPECT_EQ(Driver::ClientArea(window).width, 533);
-  EXPECT_EQ(Driver::ClientArea(window).height, 432);
-  ExpectControls(window, {{"Label1", "名前", {60, 12, 50, 26}},
-                          {"Text1", {}, {144, 12, 314, 36}},
-                          {"Label2", "郵便番号", {12, 60, 98, 26}},
-                          {"Text2", {}, {144, 60, 134, 36}},
-                          {"Label3", "電話番号", {12, 108, 98, 26}},
-                          {"Text3", {}, {144, 108, 182, 36}},
-                          {"Label4", "住所", {60, 156, 50, 26}},
-                          {"Text4", {}, {144, 156, 374, 194}},
-                          {"Command1", "入力", {432, 372, 86, 48}},
-                          {"Command2", "終了", {12, 372, 86, 50}}});
+  ExpectClientSize(window, At144Dpi(kClientAreaAt96Dpi));
+  ExpectControls(window, At144Dpi(kControlsAt96Dpi));
 }
 
 TEST_F(EntryTest, OpensEmptyWithTheFocusInTheNameAndTabsInRowOrder) {

@@ -9,80 +9,75 @@
 
 namespace {
 
-class MenuTest : public WindowTest {
- protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    WindowToolkit::Show<fmenu>();
-    menu = WindowToolkit::Loaded<fmenu>();
-    ASSERT_NE(menu, nullptr);
-  }
+using MenuTest = ShownWindowTest<fmenu>;
 
-  fmenu* menu = nullptr;
+const Driver::Rect kClientAreaAt96Dpi{401, 296, 108, 142};
+const std::vector<ControlRow> kControlsAt96Dpi = {
+    {"Command1", "入力", {0, 0, 109, 47}},
+    {"Command2", "閲覧", {0, 48, 109, 47}},
+    {"Command3", "終了", {0, 96, 109, 47}},
 };
 
 TEST_F(MenuTest, StartsAloneWithTheFirstButtonFocusedAndNoFileTouched) {
-  EXPECT_TRUE(Driver::IsVisible(menu));
+  EXPECT_TRUE(Driver::IsVisible(window));
   EXPECT_EQ(WindowToolkit::Loaded<finput>(), nullptr);
   EXPECT_EQ(WindowToolkit::Loaded<fshow>(), nullptr);
   EXPECT_EQ(WindowToolkit::LoadedWindows(), 1);
-  EXPECT_EQ(Driver::Focused(menu), "Command1");
+  EXPECT_EQ(Driver::Focused(window), "Command1");
   EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::current_path()));
 }
 
 TEST_F(MenuTest, HasItsFrameAndButtonsInPixels) {
-  EXPECT_EQ(Driver::Caption(menu), "QIRO");
-  EXPECT_EQ(Driver::ClientArea(menu), (Driver::Rect{401, 296, 108, 142}));
-  ExpectControls(menu, {{"Command1", "入力", {0, 0, 109, 47}},
-                        {"Command2", "閲覧", {0, 48, 109, 47}},
-                        {"Command3", "終了", {0, 96, 109, 47}}});
+  EXPECT_EQ(Driver::Caption(window), "QIRO");
+  EXPECT_EQ(Driver::ClientArea(window), kClientAreaAt96Dpi);
+  ExpectControls(window, kControlsAt96Dpi);
 }
 
 TEST_F(MenuTest, IsPlacedAgainAt144Dpi) {
-  if (!Driver::ChangeDpi(menu, 144)) GTEST_SKIP() << "the toolkit scales on its own";
-  EXPECT_EQ(Driver::ClientArea(menu).width, 162);
-  EXPECT_EQ(Driver::ClientArea(menu).height, 213);
-  ExpectControls(menu, {{"Command1", "入力", {0, 0, 164, 70}},
-                        {"Command2", "閲覧", {0, 72, 164, 70}},
-                        {"Command3", "終了", {0, 144, 164, 70}}});
+  if (!Driver::ChangeDpi(window, 144)) GTEST_SKIP() << "the toolkit scales on its own";
+  ExpectClientSize(window, At144Dpi(kClientAreaAt96Dpi));
+  std::vector<ControlRow> rows = At144Dpi(kControlsAt96Dpi);
+  // The buttons are 700 twips high, 46⅔ pixels at 96 dpi: 47 there, and 70 rather than 71 here.
+  for (ControlRow& row : rows) row.place.height = 70;
+  ExpectControls(window, rows);
 }
 
 TEST_F(MenuTest, TabVisitsTheButtonsInOrder) {
-  ASSERT_EQ(Driver::Focused(menu), "Command1");
-  ExpectTabOrder(menu, {"Command2", "Command3", "Command1"});
+  ASSERT_EQ(Driver::Focused(window), "Command1");
+  ExpectTabOrder(window, {"Command2", "Command3", "Command1"});
 }
 
 TEST_F(MenuTest, EnterTwiceLeavesOneEntryWindowHoldingWhatWasTyped) {
-  Driver::Click(menu, "Command1");
+  Driver::Click(window, "Command1");
   finput* first = WindowToolkit::Loaded<finput>();
   ASSERT_NE(first, nullptr);
   Driver::Type(first, "Text1", "山田");
-  Driver::Click(menu, "Command1");
+  Driver::Click(window, "Command1");
   EXPECT_EQ(WindowToolkit::Loaded<finput>(), first);
   EXPECT_TRUE(Driver::IsVisible(first));
   EXPECT_EQ(Driver::Text(first, "Text1"), "山田");
   EXPECT_EQ(WindowToolkit::LoadedWindows(), 2);
-  EXPECT_FALSE(Driver::OwnedBy(first, menu)) << "the entry window lives on its own";
+  EXPECT_FALSE(Driver::OwnedBy(first, window)) << "the entry window lives on its own";
 }
 
 TEST_F(MenuTest, EntryAndBrowseWindowsAreUpBesideTheMenu) {
-  Driver::Click(menu, "Command1");
-  Driver::Click(menu, "Command2");
+  Driver::Click(window, "Command1");
+  Driver::Click(window, "Command2");
   ASSERT_NE(WindowToolkit::Loaded<finput>(), nullptr);
   ASSERT_NE(WindowToolkit::Loaded<fshow>(), nullptr);
   EXPECT_TRUE(Driver::IsVisible(WindowToolkit::Loaded<finput>()));
   EXPECT_TRUE(Driver::IsVisible(WindowToolkit::Loaded<fshow>()));
-  EXPECT_TRUE(Driver::IsVisible(menu));
+  EXPECT_TRUE(Driver::IsVisible(window));
   EXPECT_EQ(WindowToolkit::LoadedWindows(), 3);
 }
 
 TEST_F(MenuTest, QuitUnloadsTheThreeWindowsInOrderAndEndsWithStatusZero) {
   const int status = Driver::RunProgram([&] {
-    Driver::Click(menu, "Command2");
-    Driver::Click(menu, "Command1");
+    Driver::Click(window, "Command2");
+    Driver::Click(window, "Command1");
     Driver::Type(WindowToolkit::Loaded<finput>(), "Text1", "山田");
     Driver::StartHideLog();
-    Driver::Click(menu, "Command3");
+    Driver::Click(window, "Command3");
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(Driver::HiddenCaptions(), (std::vector<std::string>{"入力", "閲覧", "QIRO"}));
@@ -94,17 +89,17 @@ TEST_F(MenuTest, QuitUnloadsTheThreeWindowsInOrderAndEndsWithStatusZero) {
 }
 
 TEST_F(MenuTest, QuitWithOnlyTheMenuUpEndsWithStatusZero) {
-  EXPECT_EQ(Driver::RunProgram([&] { Driver::Click(menu, "Command3"); }), 0);
+  EXPECT_EQ(Driver::RunProgram([&] { Driver::Click(window, "Command3"); }), 0);
   EXPECT_EQ(WindowToolkit::LoadedWindows(), 0);
 }
 
 TEST_F(MenuTest, ClosingTheMenuKeepsTheOtherWindowsUpUntilTheLastCloses) {
   fshow* browse = nullptr;
   EXPECT_EQ(Driver::RunProgram([&] {
-              Driver::Click(menu, "Command1");
-              Driver::Click(menu, "Command2");
+              Driver::Click(window, "Command1");
+              Driver::Click(window, "Command2");
               browse = WindowToolkit::Loaded<fshow>();
-              Driver::Close(menu);
+              Driver::Close(window);
             }),
             Driver::kStillRunning);
   EXPECT_EQ(WindowToolkit::Loaded<fmenu>(), nullptr);
@@ -122,11 +117,11 @@ TEST_F(MenuTest, ClosingTheMenuKeepsTheOtherWindowsUpUntilTheLastCloses) {
 }
 
 TEST_F(MenuTest, ClosingTheMenuAloneEndsTheProgram) {
-  EXPECT_EQ(Driver::RunProgram([&] { Driver::Close(menu); }), 0);
+  EXPECT_EQ(Driver::RunProgram([&] { Driver::Close(window); }), 0);
 }
 
 TEST_F(MenuTest, AnUnloadedWindowIsLoadedAfreshNextTime) {
-  Driver::Click(menu, "Command1");
+  Driver::Click(window, "Command1");
   finput* first = WindowToolkit::Loaded<finput>();
   const std::function<bool()> first_exists = Driver::Existence(first);
   Driver::Close(first);
@@ -134,7 +129,7 @@ TEST_F(MenuTest, AnUnloadedWindowIsLoadedAfreshNextTime) {
   EXPECT_TRUE(first_exists()) << "destroyed only once the close has been handled";
   Driver::Settle();
   EXPECT_FALSE(first_exists());
-  Driver::Click(menu, "Command1");
+  Driver::Click(window, "Command1");
   ASSERT_NE(WindowToolkit::Loaded<finput>(), nullptr);
   EXPECT_TRUE(Driver::IsVisible(WindowToolkit::Loaded<finput>()));
 }
@@ -142,12 +137,12 @@ TEST_F(MenuTest, AnUnloadedWindowIsLoadedAfreshNextTime) {
 // All three frames: fixed, caption and close box only, the icon in both sizes, and a taskbar
 // entry for the menu alone.
 TEST_F(MenuTest, EveryWindowHasAFixedFrameWithOnlyACloseBoxAndTheIcon) {
-  Driver::Click(menu, "Command1");
-  Driver::Click(menu, "Command2");
+  Driver::Click(window, "Command1");
+  Driver::Click(window, "Command2");
   const struct {
     const Window* window;
     bool taskbar_entry;
-  } windows[] = {{menu, true},
+  } windows[] = {{window, true},
                  {WindowToolkit::Loaded<finput>(), false},
                  {WindowToolkit::Loaded<fshow>(), false}};
   for (const auto& w : windows) {
@@ -169,8 +164,8 @@ TEST_F(MenuTest, EveryWindowHasAFixedFrameWithOnlyACloseBoxAndTheIcon) {
 // No window has a cancel button, and an input method user presses Esc to cancel a conversion:
 // Esc closes nothing and drops nothing, wherever the focus is.
 TEST_F(MenuTest, EscInAnyControlOfAnyWindowClosesAndDropsNothing) {
-  Driver::Click(menu, "Command1");
-  Driver::Click(menu, "Command2");
+  Driver::Click(window, "Command1");
+  Driver::Click(window, "Command2");
   const finput* entry = WindowToolkit::Loaded<finput>();
   const fshow* browse = WindowToolkit::Loaded<fshow>();
   const std::pair<const char*, std::string> typed[] = {
@@ -181,7 +176,7 @@ TEST_F(MenuTest, EscInAnyControlOfAnyWindowClosesAndDropsNothing) {
     const Window* window;
     std::vector<const char*> controls;
   } windows[] = {
-      {menu, {"Command1", "Command2", "Command3"}},
+      {window, {"Command1", "Command2", "Command3"}},
       {entry, {"Text1", "Text2", "Text3", "Text4", "Command1", "Command2"}},
       {browse, {"Text1", "Command1", "Command2"}},
   };
@@ -202,13 +197,13 @@ TEST_F(MenuTest, EscInAnyControlOfAnyWindowClosesAndDropsNothing) {
 
 // The font is chosen by size; every control uses it and every caption still fits.
 TEST_F(MenuTest, EveryControlUsesTheWindowFontAndEveryCaptionFits) {
-  Driver::Click(menu, "Command1");
-  Driver::Click(menu, "Command2");
+  Driver::Click(window, "Command1");
+  Driver::Click(window, "Command2");
   const struct {
     const Window* window;
     std::vector<const char*> controls;
   } windows[] = {
-      {menu, {"Command1", "Command2", "Command3"}},
+      {window, {"Command1", "Command2", "Command3"}},
       {WindowToolkit::Loaded<finput>(),
        {"Label1", "Label2", "Label3", "Label4", "Text1", "Text2", "Text3", "Text4", "Command1",
         "Command2"}},

@@ -12,8 +12,9 @@ class Probe : public WindowToolkit::Window {
  public:
   Probe() : Window({"Probe", 0, 0, 4500, 3000, true}) {
     button = AddButton("Command1", "押す", {0, 0, 900, 450}, 0);
-    box = AddMultiLineTextBox("Text1", "住所", {0, 600, 3000, 1000}, 1);
-    label = AddLabel("Label1", "", {0, 1800, 3000, 900}, "住所");
+    box = AddMultiLineTextBox("Text1", AddLabel("Label2", "住所", {1200, 0, 900, 450}),
+                              {0, 600, 3000, 1000}, 1);
+    label = AddLabel("Label1", "", {0, 1800, 3000, 900});
     OnClick(button, &Probe::Click);
   }
 
@@ -30,19 +31,7 @@ class Probe : public WindowToolkit::Window {
   void Click() { action(); }
 };
 
-class ToolkitTest : public WindowTest {
- protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    WindowToolkit::Show<Probe>();
-    probe = WindowToolkit::Loaded<Probe>();
-  }
-  void TearDown() override {
-    WindowToolkit::Unload<Probe>();
-    WindowTest::TearDown();
-  }
-  Probe* probe = nullptr;
-};
+using ToolkitTest = ShownWindowTest<Probe>;
 
 TEST_F(ToolkitTest, AFailureLeavingAHandlerIsShownAndTheProgramGoesOn) {
   const std::string address_file_message =
@@ -60,34 +49,34 @@ TEST_F(ToolkitTest, AFailureLeavingAHandlerIsShownAndTheProgramGoesOn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    probe->SetText(probe->box, "typed");
-    probe->action = c.thrower;
-    const std::optional<Driver::Message> message = ClickAndDismiss(probe, "Command1");
-    ExpectProgramMessage(message, probe);
+    window->SetText(window->box, "typed");
+    window->action = c.thrower;
+    const std::optional<Driver::Message> message = ClickAndDismiss(window, "Command1");
+    ExpectProgramMessage(message, window);
     EXPECT_EQ(message->text, c.message);
-    EXPECT_EQ(WindowToolkit::Loaded<Probe>(), probe);
-    EXPECT_TRUE(Driver::IsVisible(probe));
-    EXPECT_EQ(probe->Text(probe->box), "typed");
+    EXPECT_EQ(WindowToolkit::Loaded<Probe>(), window);
+    EXPECT_TRUE(Driver::IsVisible(window));
+    EXPECT_EQ(window->Text(window->box), "typed");
   }
   EXPECT_EQ(Driver::RunProgram([] {}), Driver::kStillRunning);
 }
 
 TEST_F(ToolkitTest, AHandlerThatSucceedsShowsNoMessage) {
   bool ran = false;
-  probe->action = [&] { ran = true; };
-  EXPECT_FALSE(ClickAndDismiss(probe, "Command1"));
+  window->action = [&] { ran = true; };
+  EXPECT_FALSE(ClickAndDismiss(window, "Command1"));
   EXPECT_TRUE(ran);
 }
 
 TEST_F(ToolkitTest, AHandlerThatUnloadsItsWindowReturnsBeforeTheWindowGoes) {
   WindowToolkit::Show<fmenu>();  // keeps the program up
   bool ran_to_its_end = false;
-  probe->action = [&] {
+  window->action = [&] {
     WindowToolkit::Unload<Probe>();
-    ran_to_its_end = probe->Text(probe->box).empty();
+    ran_to_its_end = window->Text(window->box).empty();
   };
-  const std::function<bool()> exists = Driver::Existence(probe);
-  EXPECT_FALSE(ClickAndDismiss(probe, "Command1"));
+  const std::function<bool()> exists = Driver::Existence(window);
+  EXPECT_FALSE(ClickAndDismiss(window, "Command1"));
   EXPECT_TRUE(ran_to_its_end);
   EXPECT_EQ(WindowToolkit::Loaded<Probe>(), nullptr);
   Driver::Settle();
@@ -106,22 +95,22 @@ TEST_F(ToolkitTest, AMultiLineBoxReadsLineBreaksAsCrLf) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    probe->SetText(probe->box, "");
-    Driver::Type(probe, "Text1", c.typed);
-    EXPECT_EQ(probe->Text(probe->box), c.expected);
+    window->SetText(window->box, "");
+    Driver::Type(window, "Text1", c.typed);
+    EXPECT_EQ(window->Text(window->box), c.expected);
   }
 }
 
 TEST_F(ToolkitTest, AMultiLineBoxShowsCrLfAsLinesAndReadsItBack) {
-  probe->SetText(probe->box, "1行目\r\n2行目\r\n");
-  EXPECT_EQ(Driver::ShownLines(probe, "Text1"), 3);
-  EXPECT_EQ(Driver::Text(probe, "Text1"), "1行目\n2行目\n");
-  EXPECT_EQ(probe->Text(probe->box), "1行目\r\n2行目\r\n");
+  window->SetText(window->box, "1行目\r\n2行目\r\n");
+  EXPECT_EQ(Driver::ShownLines(window, "Text1"), 3);
+  EXPECT_EQ(Driver::Text(window, "Text1"), "1行目\n2行目\n");
+  EXPECT_EQ(window->Text(window->box), "1行目\r\n2行目\r\n");
 }
 
 TEST_F(ToolkitTest, AMultiLineBoxHasNoScrollBarsHoweverLongItsText) {
-  probe->SetText(probe->box, std::string(40, '\n'));
-  EXPECT_FALSE(Driver::HasScrollBars(probe, "Text1"));
+  window->SetText(window->box, std::string(40, '\n'));
+  EXPECT_FALSE(Driver::HasScrollBars(window, "Text1"));
 }
 
 TEST_F(ToolkitTest, ALabelShowsItsCaptionAsGivenOnItsLines) {
@@ -136,15 +125,15 @@ TEST_F(ToolkitTest, ALabelShowsItsCaptionAsGivenOnItsLines) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.caption);
-    probe->SetCaption(probe->label, c.caption);
-    EXPECT_EQ(Driver::Text(probe, "Label1"), c.shown);
+    window->SetCaption(window->label, c.caption);
+    EXPECT_EQ(Driver::Text(window, "Label1"), c.shown);
   }
-  EXPECT_FALSE(Driver::TakesFocus(probe, "Label1"));
+  EXPECT_FALSE(Driver::TakesFocus(window, "Label1"));
 }
 
 TEST_F(ToolkitTest, AValueLabelIsNamedByWhatItShows) {
-  probe->SetCaption(probe->label, "大阪府\r\n北区");
-  EXPECT_EQ(Driver::AccessibleName(probe, "Label1"), "大阪府\n北区");
+  window->SetCaption(window->label, "大阪府\r\n北区");
+  EXPECT_EQ(Driver::AccessibleName(window, "Label1"), "大阪府\n北区");
 }
 
 }  // namespace

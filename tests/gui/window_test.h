@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "driver.h"
 #include "finput.h"
@@ -27,6 +28,18 @@ struct ControlRow {
   std::string caption;
   Driver::Rect place;
 };
+
+// A place in pixels at 96 dpi as it is at 144 dpi: half as large again, rounded half up as the
+// system rounds.
+inline Driver::Rect At144Dpi(const Driver::Rect& place) {
+  const auto scaled = [](int pixels) { return (3 * pixels + 1) / 2; };
+  return {scaled(place.left), scaled(place.top), scaled(place.width), scaled(place.height)};
+}
+
+inline std::vector<ControlRow> At144Dpi(std::vector<ControlRow> rows) {
+  for (ControlRow& row : rows) row.place = At144Dpi(row.place);
+  return rows;
+}
 
 namespace Driver {
 inline void PrintTo(const Rect& r, std::ostream* os) {
@@ -71,7 +84,7 @@ class WindowTest : public InTempDir {
 
   // Every control of the table is there at its place with its caption; labels never take the
   // focus, and no button is a default button.
-  static void ExpectControls(const Window* window, std::initializer_list<ControlRow> rows) {
+  static void ExpectControls(const Window* window, const std::vector<ControlRow>& rows) {
     for (const ControlRow& row : rows) {
       SCOPED_TRACE(row.name);
       EXPECT_EQ(Driver::Place(window, row.name), row.place);
@@ -88,6 +101,12 @@ class WindowTest : public InTempDir {
     }
   }
 
+  // The window's client area is as large as area; where it is is the system's choice.
+  static void ExpectClientSize(const Window* window, const Driver::Rect& area) {
+    EXPECT_EQ(Driver::ClientArea(window).width, area.width);
+    EXPECT_EQ(Driver::ClientArea(window).height, area.height);
+  }
+
   // Tabs from the control with the focus through the window; expects the focus on each of
   // names in turn.
   static void ExpectTabOrder(const Window* window, std::initializer_list<const char*> names) {
@@ -96,4 +115,28 @@ class WindowTest : public InTempDir {
       EXPECT_EQ(Driver::Focused(window), next);
     }
   }
+};
+
+// Each test starts with window W shown, and nothing else.
+template <class W>
+class ShownWindowTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    Open();
+  }
+
+  void TearDown() override {
+    WindowToolkit::Unload<W>();
+    WindowTest::TearDown();
+  }
+
+  // Shows W, loaded afresh if it was unloaded.
+  void Open() {
+    WindowToolkit::Show<W>();
+    window = WindowToolkit::Loaded<W>();
+    ASSERT_NE(window, nullptr);
+  }
+
+  W* window = nullptr;
 };

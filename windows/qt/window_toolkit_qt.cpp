@@ -66,9 +66,6 @@ namespace {
 
 constexpr int kTwipsPerPixel = 15;
 
-// The windows were drawn for a face whose full-width character fills a 16-pixel cell.
-constexpr int kCellPixels = 16;
-
 QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), text.size()); }
 
 std::string ToUtf8(const QString& text) {
@@ -281,14 +278,6 @@ class CompositionGuard : public QObject {
   bool repeat_follows_focus_ = false;
 };
 
-void RunGuarded(Window* window, const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (...) {
-    ShowMessage(window, FailureMessage(std::current_exception()));
-  }
-}
-
 // Names a control and sets it at its place in the window's client area.
 template <class Control>
 Control* Placed(Control* control, const char* name, Place place) {
@@ -296,17 +285,6 @@ Control* Placed(Control* control, const char* name, Place place) {
   control->setGeometry(Pixels(place.left), Pixels(place.top), Pixels(place.width),
                        Pixels(place.height));
   return control;
-}
-
-// A value label is read by what it shows; the caption label of its row, captioned with the row's
-// name, is tied to it as the label that names it.
-void LabelByRow(QWidget* frame, Label* value, const QString& row) {
-  for (auto* caption : frame->findChildren<Label*>(QString(), Qt::FindDirectChildrenOnly)) {
-    if (caption != value && caption->text() == row && !caption->buddy()) {
-      caption->setBuddy(value);
-      return;
-    }
-  }
 }
 
 void AddToTabOrder(NativeWindow* frame, QWidget* control, int tab_index) {
@@ -324,7 +302,7 @@ QFont WindowFont() {
   static const QFont font = [] {
     QFont chosen(JapaneseFace());
     chosen.setWeight(QFont::Normal);
-    chosen.setPixelSize(FittingPixelSize(chosen, Pixels(270)));  // 13.5 points
+    chosen.setPixelSize(FittingPixelSize(chosen, Pixels(kLargestFontTwips)));
     return chosen;
   }();
   return font;
@@ -366,7 +344,7 @@ int Run(int argc, char* argv[], const std::function<void()>& start) {
   std::signal(SIGXFSZ, SIG_IGN);
   QApplication application(argc, argv);
   SetUpApplication();
-  start();
+  if (!RunGuarded(nullptr, start)) return 1;
   return QApplication::exec();
 }
 
@@ -441,10 +419,10 @@ Button* Window::AddButton(const char* name, const char* caption, Place place, in
   return button;
 }
 
-TextBox* Window::AddTextBox(const char* name, const char* accessible_name, Place place,
-                            int tab_index, int max_length) {
+TextBox* Window::AddTextBox(const char* name, Label* label, Place place, int tab_index,
+                            int max_length) {
   auto* box = Placed(new TextBox(native_window_), name, place);
-  box->setAccessibleName(QString::fromUtf8(accessible_name));
+  box->setAccessibleName(label->text());
   // Without a limit of its own a box takes any length, not Qt's default of 32767.
   box->setMaxLength(max_length > 0 ? max_length : std::numeric_limits<int>::max());
   CompositionGuard::Watch(box, box);
@@ -452,10 +430,10 @@ TextBox* Window::AddTextBox(const char* name, const char* accessible_name, Place
   return box;
 }
 
-MultiLineTextBox* Window::AddMultiLineTextBox(const char* name, const char* accessible_name,
-                                              Place place, int tab_index) {
+MultiLineTextBox* Window::AddMultiLineTextBox(const char* name, Label* label, Place place,
+                                              int tab_index) {
   auto* box = Placed(new MultiLineTextBox(native_window_), name, place);
-  box->setAccessibleName(QString::fromUtf8(accessible_name));
+  box->setAccessibleName(label->text());
   box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   box->setTabChangesFocus(true);
@@ -464,15 +442,15 @@ MultiLineTextBox* Window::AddMultiLineTextBox(const char* name, const char* acce
   return box;
 }
 
-Label* Window::AddLabel(const char* name, const char* caption, Place place,
-                        const char* accessible_name) {
+Label* Window::AddLabel(const char* name, const char* caption, Place place, Label* row_caption) {
   auto* label = Placed(new Label(native_window_), name, place);
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label->setWordWrap(true);
   label->setAutoFillBackground(false);
   label->setFocusPolicy(Qt::NoFocus);
-  if (accessible_name) LabelByRow(native_window_, label, QString::fromUtf8(accessible_name));
+  // Qt reads an empty value by its buddy's text, the row's caption.
+  if (row_caption) row_caption->setBuddy(label);
   SetCaption(label, caption);
   return label;
 }

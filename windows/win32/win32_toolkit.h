@@ -30,7 +30,7 @@ class MultiLineTextBox final : public Control {};
 class Label final : public Control {};
 
 // The frame of window.
-HWND Handle(const Window* window);
+HWND FrameHandle(const Window* window);
 
 // The control of window named name, or nullptr; and the name of a control, or "".
 HWND ControlNamed(const Window* window, const char* name);

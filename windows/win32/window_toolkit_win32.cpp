@@ -23,7 +23,8 @@ class NativeWindow {
   struct Child {
     std::unique_ptr<Control> control;
     Place place;
-    int tab_index;  // -1 for a label, which never takes the focus
+    int tab_index;                 // -1 for a label, which never takes the focus
+    const Label* label = nullptr;  // the label that names a box
     std::function<void()> click;
     // A box's own input context, closed whenever the box takes the focus; the other boxes
     // share the thread's, which keeps the state the user gave it.
@@ -33,8 +34,8 @@ class NativeWindow {
   static NativeWindow* Of(HWND frame);
   static LRESULT CALLBACK Procedure(HWND frame, UINT message, WPARAM wparam, LPARAM lparam);
 
-  LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
-  void Place();
+  LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
+  void PlaceControls();
   void Click(HWND button);
   void Focused(HWND box);
 
@@ -53,10 +54,6 @@ constexpr UINT kDestroyLater = WM_APP + 1;
 constexpr int kFirstControlId = 100;  // clear of IDOK and IDCANCEL, which no button answers
 
 constexpr DWORD kFrameStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-
-// The windows were drawn for a face whose full-width character fills a 16-pixel cell at 96 dpi.
-constexpr int kCellPixels = 16;
-constexpr int kLargestTwips = 270;  // 13.5 points
 
 int Scaled(int twips, UINT dpi) { return MulDiv(twips, static_cast<int>(dpi), 1440); }
 
@@ -83,7 +80,7 @@ void PlaceClientArea(HWND frame, const RECT& area) {
 }
 
 // The frame's outer rectangle at dpi for a client area of frame's twips.
-RECT outerRect(const Frame& frame, UINT dpi, RECT* client) {
+RECT OuterRect(const Frame& frame, UINT dpi, RECT* client) {
   const int left = Scaled(frame.left, dpi);
   const int top = Scaled(frame.top, dpi);
   RECT outer{left, top, left + Scaled(frame.width, dpi), top + Scaled(frame.height, dpi)};
@@ -187,7 +184,7 @@ HFONT FittingFont(UINT dpi) {
   const int smallest = MulDiv(8, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI);
   HDC screen = GetDC(nullptr);
   HFONT font = nullptr;
-  for (int size = Scaled(kLargestTwips, dpi); !font; --size) {
+  for (int size = Scaled(kLargestFontTwips, dpi); !font; --size) {
     font = MakeFont(size);
     if (size > smallest && !FitsCell(screen, font, cell)) {
       DeleteObject(font);
@@ -232,18 +229,6 @@ class OtherFramesDisabled {
   std::vector<HWND> disabled;
 };
 
-void RunGuarded(Window* window, const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (...) {
-    try {
-      ShowMessage(window, FailureMessage(std::current_exception()));
-    } catch (...) {
-      // Not even the report could be made; the window procedure must still return normally.
-    }
-  }
-}
-
 NativeWindow::Child& AddChild(NativeWindow* frame, std::unique_ptr<Control> control,
                               const wchar_t* type, DWORD style, DWORD extended_style,
                               const char* name, const std::string& text, Place place,
@@ -258,7 +243,7 @@ NativeWindow::Child& AddChild(NativeWindow* frame, std::unique_ptr<Control> cont
                       Scaled(place.height, dpi), frame->hwnd,
                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Instance(), nullptr);
   SendMessageW(control->handle, WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont(dpi)), FALSE);
-  frame->children.push_back({std::move(control), place, tab_index, {}});
+  frame->children.push_back({std::move(control), place, tab_index, nullptr, {}});
   return frame->children.back();
 }
 
@@ -291,14 +276,14 @@ LRESULT CALLBACK NativeWindow::Procedure(HWND frame, UINT message, WPARAM wparam
       SendMessageW(frame, WM_SETICON, ICON_SMALL,
                    reinterpret_cast<LPARAM>(ProgramIcon(GetSystemMetricsForDpi(SM_CXSMICON, dpi))));
     }
-    if (NativeWindow* self = Of(frame)) return self->Handle(message, wparam, lparam);
+    if (NativeWindow* self = Of(frame)) return self->HandleMessage(message, wparam, lparam);
   } catch (...) {
     return 0;
   }
   return DefDlgProcW(frame, message, wparam, lparam);
 }
 
-LRESULT NativeWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT NativeWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_COMMAND:
       if (HIWORD(wparam) == BN_CLICKED && lparam) Click(reinterpret_cast<HWND>(lparam));
@@ -314,7 +299,7 @@ LRESULT NativeWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_DPICHANGED: {
       dpi = HIWORD(wparam);
       const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
-      Place();
+      PlaceControls();
       SetWindowPos(hwnd, nullptr, suggested->left, suggested->top,
                    suggested->right - suggested->left, suggested->bottom - suggested->top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
@@ -350,7 +335,7 @@ LRESULT NativeWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 // Sets the font and every control's place for the frame's DPI.
-void NativeWindow::Place() {
+void NativeWindow::PlaceControls() {
   HFONT font = WindowFont(dpi);
   for (const Child& child : children) {
     SendMessageW(child.control->handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
@@ -404,7 +389,7 @@ std::string Utf8(const std::wstring& text) {
   return out;
 }
 
-HWND Handle(const Window* window) {
+HWND FrameHandle(const Window* window) {
   return window && window->Native() ? window->Native()->hwnd : nullptr;
 }
 
@@ -464,12 +449,7 @@ std::optional<int> DeliverWaiting() {
 int Run(int, char*[], const std::function<void()>& start) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
-  try {
-    start();
-  } catch (...) {
-    ShowMessage(nullptr, FailureMessage(std::current_exception()));
-    return 1;
-  }
+  if (!RunGuarded(nullptr, start)) return 1;
   MSG message;
   BOOL got;
   while ((got = GetMessageW(&message, nullptr, 0, 0)) != 0 && got != -1) Deliver(message);
@@ -477,7 +457,7 @@ int Run(int, char*[], const std::function<void()>& start) {
 }
 
 void ShowMessage(Window* window, const std::string& text) {
-  HWND owner = Handle(window);
+  HWND owner = FrameHandle(window);
   const OtherFramesDisabled others(owner);
   MessageBoxW(owner, Wide(text).c_str(), L"QIRO", MB_OK | MB_SETFOREGROUND);
 }
@@ -491,7 +471,7 @@ Window::Window(const Frame& frame) : native_window_(new NativeWindow) {
   // monitor; every move after creation costs the frame a round of messages to the display.
   const UINT expected = GetDpiForSystem();
   RECT client{};
-  RECT outer = outerRect(frame, expected, &client);
+  RECT outer = OuterRect(frame, expected, &client);
   HWND created = CreateWindowExW(
       0, MAKEINTATOM(FrameClass()), Wide(frame.caption).c_str(), kFrameStyle, outer.left, outer.top,
       outer.right - outer.left, outer.bottom - outer.top,
@@ -503,7 +483,7 @@ Window::Window(const Frame& frame) : native_window_(new NativeWindow) {
   const UINT dpi = GetDpiForWindow(created);
   native_window_->dpi = dpi ? dpi : USER_DEFAULT_SCREEN_DPI;
   if (native_window_->dpi != expected) {
-    outer = outerRect(frame, native_window_->dpi, &client);
+    outer = OuterRect(frame, native_window_->dpi, &client);
     SetWindowPos(created, nullptr, outer.left, outer.top, outer.right - outer.left,
                  outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE);
   }
@@ -518,21 +498,30 @@ void Window::DestroyNative() {
 }
 
 void Window::FinishLoading() {
-  // The dialog manager tabs in z-order: put the controls that take the focus in tab-index
-  // order, each with the labels created just before it, which name it to a screen reader.
-  std::vector<std::pair<int, std::vector<HWND>>> groups;
-  std::vector<HWND> labels;
+  // The dialog manager tabs in z-order, and a screen reader names a box by the label just before
+  // it: first the labels that name no box, then the controls that take the focus in tab-index
+  // order, each box after its label.
+  std::vector<const Label*> box_labels;
+  std::vector<const NativeWindow::Child*> stops;
   for (const NativeWindow::Child& child : native_window_->children) {
-    labels.push_back(child.control->handle);
-    if (child.tab_index >= 0) groups.emplace_back(child.tab_index, std::exchange(labels, {}));
+    if (child.label) box_labels.push_back(child.label);
+    if (child.tab_index >= 0) stops.push_back(&child);
   }
-  std::stable_sort(groups.begin(), groups.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  if (!labels.empty()) groups.emplace_back(0, std::move(labels));
-  for (const auto& group : groups) {
-    for (HWND control : group.second) {
-      SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  std::vector<HWND> order;
+  for (const NativeWindow::Child& child : native_window_->children) {
+    if (child.tab_index < 0 &&
+        std::find(box_labels.begin(), box_labels.end(), child.control.get()) == box_labels.end()) {
+      order.push_back(child.control->handle);
     }
+  }
+  std::stable_sort(stops.begin(), stops.end(),
+                   [](const auto* a, const auto* b) { return a->tab_index < b->tab_index; });
+  for (const NativeWindow::Child* stop : stops) {
+    if (stop->label) order.push_back(stop->label->handle);
+    order.push_back(stop->control->handle);
+  }
+  for (HWND control : order) {
+    SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
 }
 
@@ -564,25 +553,28 @@ Button* Window::AddButton(const char* name, const char* caption, Place place, in
                             caption, place, tab_index);
 }
 
-TextBox* Window::AddTextBox(const char* name, const char*, Place place, int tab_index,
+TextBox* Window::AddTextBox(const char* name, Label* label, Place place, int tab_index,
                             int max_length) {
   auto* box = AddControl<TextBox>(native_window_, WC_EDITW, ES_AUTOHSCROLL | WS_TABSTOP,
                                   WS_EX_CLIENTEDGE, name, "", place, tab_index);
+  native_window_->children.back().label = label;
   // 0 lifts the system's limit of 32767 characters.
   SendMessageW(box->handle, EM_SETLIMITTEXT, static_cast<WPARAM>(max_length), 0);
   return box;
 }
 
-MultiLineTextBox* Window::AddMultiLineTextBox(const char* name, const char*, Place place,
+MultiLineTextBox* Window::AddMultiLineTextBox(const char* name, Label* label, Place place,
                                               int tab_index) {
   auto* box = AddControl<MultiLineTextBox>(
       native_window_, WC_EDITW, ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_TABSTOP,
       WS_EX_CLIENTEDGE, name, "", place, tab_index);
+  native_window_->children.back().label = label;
   SendMessageW(box->handle, EM_SETLIMITTEXT, 0, 0);
   return box;
 }
 
-Label* Window::AddLabel(const char* name, const char* caption, Place place, const char*) {
+// A static control is read by its own text, and its row's caption precedes it already.
+Label* Window::AddLabel(const char* name, const char* caption, Place place, Label*) {
   return AddControl<Label>(native_window_, WC_STATICW, SS_LEFT | SS_NOPREFIX, 0, name, caption,
                            place, -1);
 }

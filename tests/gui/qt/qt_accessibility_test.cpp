@@ -24,12 +24,10 @@ std::vector<QObject*> Related(QObject* object, QAccessible::Relation relation) {
   return objects;
 }
 
-class BrowseAccessibilityTest : public WindowTest {
+class BrowseAccessibilityTest : public ShownWindowTest<fshow> {
  protected:
   void SetUp() override {
-    WindowTest::SetUp();
-    WindowToolkit::Show<fshow>();
-    window = WindowToolkit::Loaded<fshow>();
+    ShownWindowTest::SetUp();
     for (int i = 0; i < 4; ++i) {
       captions[i] = Control<QLabel>(window, ("Label" + std::to_string(1 + i)).c_str());
       values[i] = Control<QLabel>(window, ("Label" + std::to_string(5 + i)).c_str());
@@ -42,7 +40,6 @@ class BrowseAccessibilityTest : public WindowTest {
     ASSERT_FALSE(ClickAndDismiss(window, "Command1"));
   }
 
-  fshow* window = nullptr;
   QLabel* captions[4] = {};
   QLabel* values[4] = {};
   QLineEdit* key = nullptr;

@@ -13,16 +13,14 @@ namespace {
 
 // A composition that Qt finishes itself, by a click or a focus change, is committed into its
 // box, and ibus (with Qt 6.4) then sends the same text again into whatever has the focus.
-class InputMethodTest : public WindowTest {
+class InputMethodTest : public ShownWindowTest<finput> {
  protected:
   void SetUp() override {
-    WindowTest::SetUp();
-    WindowToolkit::Show<finput>();
-    entry = WindowToolkit::Loaded<finput>();
-    name = Control<QLineEdit>(entry, "Text1");
-    postal_code = Control<QLineEdit>(entry, "Text2");
-    address = Control<QPlainTextEdit>(entry, "Text4");
-    save = Control<QPushButton>(entry, "Command1");
+    ShownWindowTest::SetUp();
+    name = Control<QLineEdit>(window, "Text1");
+    postal_code = Control<QLineEdit>(window, "Text2");
+    address = Control<QPlainTextEdit>(window, "Text4");
+    save = Control<QPushButton>(window, "Command1");
   }
 
   static void Focus(QWidget* control) {
@@ -53,7 +51,6 @@ class InputMethodTest : public WindowTest {
     return static_cast<QPlainTextEdit*>(box)->toPlainText();
   }
 
-  finput* entry = nullptr;
   QLineEdit* name = nullptr;
   QLineEdit* postal_code = nullptr;
   QPlainTextEdit* address = nullptr;
@@ -126,7 +123,7 @@ TEST_F(InputMethodTest, AFinishedCompositionLandsOnceInItsOwnBox) {
          Commit(name, word);
          Focus(address);
          NextEvent();
-         Driver::Type(entry, "Text4", word.toStdString());
+         Driver::Type(window, "Text4", word.toStdString());
        },
        word,
        {},
@@ -172,7 +169,7 @@ TEST_F(InputMethodTest, AFinishedCompositionLandsOnceInItsOwnBox) {
     name->clear();
     postal_code->clear();
     address->clear();
-    QWidget* from = Control(entry, c.from);
+    QWidget* from = Control(window, c.from);
     Focus(from);
     NextEvent();
     Compose(from, word);
@@ -189,7 +186,7 @@ TEST_F(InputMethodTest, ASaveAfterClickingIntoTheAddressMidWordStoresTheWordOnce
   Commit(name, QStringLiteral("やまだ"));
   Focus(address);
   repeat(QStringLiteral("やまだ"));
-  EXPECT_FALSE(ClickAndDismiss(entry, "Command1"));
+  EXPECT_FALSE(ClickAndDismiss(window, "Command1"));
   EXPECT_EQ(ReadFile(), "\"\x82\xE2\x82\xDC\x82\xBE\",\"\",\"\",\"\"\r\n");  // やまだ
 }
 
@@ -203,7 +200,7 @@ TEST_F(InputMethodTest, ThePostalCodeAndPhoneAskForLatinDigitsAndRestrictNothing
   for (const auto& b : boxes) {
     SCOPED_TRACE(b.box);
     const auto hints =
-        Qt::InputMethodHints(Control(entry, b.box)->inputMethodQuery(Qt::ImHints).toInt());
+        Qt::InputMethodHints(Control(window, b.box)->inputMethodQuery(Qt::ImHints).toInt());
     EXPECT_EQ(hints.testFlag(Qt::ImhPreferNumbers), b.latin_digits);
     EXPECT_EQ(hints.testFlag(Qt::ImhPreferLatin), b.latin_digits);
     EXPECT_FALSE(hints & Qt::ImhExclusiveInputMask);

@@ -12,7 +12,7 @@
 namespace Driver {
 namespace {
 
-using WindowToolkit::Handle;
+using WindowToolkit::FrameHandle;
 
 HWND Control(const WindowToolkit::Window* window, const char* name) {
   HWND found = WindowToolkit::ControlNamed(window, name);
@@ -59,7 +59,7 @@ void Key(HWND target, UINT vk) {
 // The control with the focus in window, or the frame itself.
 HWND FocusIn(const WindowToolkit::Window* window) {
   HWND focus = GetFocus();
-  return focus && IsChild(Handle(window), focus) ? focus : Handle(window);
+  return focus && IsChild(FrameHandle(window), focus) ? focus : FrameHandle(window);
 }
 
 std::optional<Message>* watched_message = nullptr;
@@ -151,37 +151,39 @@ std::optional<Message> DismissingMessage(const std::function<void()>& action) {
 
 Rect ClientArea(const WindowToolkit::Window* window) {
   RECT area{};
-  GetClientRect(Handle(window), &area);
+  GetClientRect(FrameHandle(window), &area);
   POINT origin{0, 0};
-  ClientToScreen(Handle(window), &origin);
+  ClientToScreen(FrameHandle(window), &origin);
   return {origin.x, origin.y, area.right, area.bottom};
 }
 
 Rect Place(const WindowToolkit::Window* window, const char* name) {
   RECT area{};
   GetWindowRect(Control(window, name), &area);
-  MapWindowPoints(nullptr, Handle(window), reinterpret_cast<POINT*>(&area), 2);
+  MapWindowPoints(nullptr, FrameHandle(window), reinterpret_cast<POINT*>(&area), 2);
   return {area.left, area.top, area.right - area.left, area.bottom - area.top};
 }
 
 bool ChangeDpi(const WindowToolkit::Window* window, int dpi) {
   RECT suggested{};
-  GetWindowRect(Handle(window), &suggested);
-  SendMessageW(Handle(window), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+  GetWindowRect(FrameHandle(window), &suggested);
+  SendMessageW(FrameHandle(window), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
                reinterpret_cast<LPARAM>(&suggested));
   return true;
 }
 
 std::string Caption(const WindowToolkit::Window* window) {
-  return WindowToolkit::Utf8(WindowText(Handle(window)));
+  return WindowToolkit::Utf8(WindowText(FrameHandle(window)));
 }
 
-bool IsVisible(const WindowToolkit::Window* window) { return IsWindowVisible(Handle(window)); }
+bool IsVisible(const WindowToolkit::Window* window) { return IsWindowVisible(FrameHandle(window)); }
 
-bool AcceptsInput(const WindowToolkit::Window* window) { return IsWindowEnabled(Handle(window)); }
+bool AcceptsInput(const WindowToolkit::Window* window) {
+  return IsWindowEnabled(FrameHandle(window));
+}
 
 FrameStyle FrameStyleOf(const WindowToolkit::Window* window) {
-  HWND frame = Handle(window);
+  HWND frame = FrameHandle(window);
   const LONG frame_style = Style(frame);
   const LONG extended = GetWindowLongW(frame, GWL_EXSTYLE);
   FrameStyle seen{};
@@ -202,15 +204,15 @@ FrameStyle FrameStyleOf(const WindowToolkit::Window* window) {
 }
 
 bool OwnedBy(const WindowToolkit::Window* window, const WindowToolkit::Window* owner) {
-  return GetWindow(Handle(window), GW_OWNER) == Handle(owner);
+  return GetWindow(FrameHandle(window), GW_OWNER) == FrameHandle(owner);
 }
 
 void Close(const WindowToolkit::Window* window) {
-  SendMessageW(Handle(window), WM_SYSCOMMAND, SC_CLOSE, 0);
+  SendMessageW(FrameHandle(window), WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
 std::function<bool()> Existence(const WindowToolkit::Window* window) {
-  HWND frame = Handle(window);
+  HWND frame = FrameHandle(window);
   return [frame] { return IsWindow(frame) != FALSE; };
 }
 
@@ -240,7 +242,7 @@ void Click(const WindowToolkit::Window* window, const char* name) {
 
 void Press(const WindowToolkit::Window* window, const char* name) {
   HWND button = Control(window, name);
-  SendMessageW(Handle(window), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+  SendMessageW(FrameHandle(window), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
                reinterpret_cast<LPARAM>(button));
 }
 
@@ -293,7 +295,7 @@ Size CaptionSize(const WindowToolkit::Window* window, const char* name) {
 }
 
 bool DrawnInTheWindowFont(const WindowToolkit::Window* window, const char* name) {
-  HFONT expected = WindowToolkit::WindowFont(GetDpiForWindow(Handle(window)));
+  HFONT expected = WindowToolkit::WindowFont(GetDpiForWindow(FrameHandle(window)));
   return FontOf(Control(window, name)) == expected;
 }
 

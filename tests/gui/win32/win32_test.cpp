@@ -158,8 +158,9 @@ TEST_F(Win32Test, TheFontIsJapaneseAndFitsTheCellAtEachDpi) {
 // Wine keeps a dialog's data outside the window, Windows in the class's extra bytes.
 TEST_F(Win32Test, FramesLeaveRoomForTheDialogManager) {
   WindowToolkit::Show<fmenu>();
-  EXPECT_GE(GetClassLongPtrW(WindowToolkit::Handle(WindowToolkit::Loaded<fmenu>()), GCL_CBWNDEXTRA),
-            static_cast<ULONG_PTR>(DLGWINDOWEXTRA));
+  EXPECT_GE(
+      GetClassLongPtrW(WindowToolkit::FrameHandle(WindowToolkit::Loaded<fmenu>()), GCL_CBWNDEXTRA),
+      static_cast<ULONG_PTR>(DLGWINDOWEXTRA));
 }
 
 TEST(Resources, TheProgramCarriesItsManifestVersionAndIcon) {
