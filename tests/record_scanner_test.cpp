@@ -48,6 +48,8 @@ TEST_F(Scanner, EveryTierFindsTheSameRecord) {
       {"a two-field record is skipped", run + "\"k\",\"1\"\r\n" + Record("k", "2") + run, "k", "2"},
       {"an empty line between records", run + "\r\n" + Record("k", "1") + run, "k", "1"},
       {"a name longer than the key", run + Record("kk", "1") + run, "k", std::nullopt},
+      {"a later name of the key's length that is not the key",
+       run + Record("kya", "1") + Record("kyb", "2") + run, "kya", "1"},
       {"the empty name", run + Record("", "e") + run, "", "e"},
       {"another form of the first character", run + Record("\xfa\x5c", "ibm") + run, "\xed\x40",
        "ibm"},
