@@ -10,7 +10,10 @@
 //   opener follows `",` (not after a line break, which marks damage), the records between are
 //   QIRO's own layout and whole: no byte of theirs needs looking at,
 //   except the names the marks point to. (Without a carry-less multiply, the SSE2 tier marks
-//   only the quotes and checks the bytes before each opener in turn: a cheaper count.) It stops
+//   only the quotes and checks the bytes before each opener in turn: a cheaper count.) The
+//   pairing tiers count nothing: each quote must either follow `",` or `"\r\n` or come right
+//   before `,"` or `\r\n"`, not both, which from a record start fixes every quote's role just
+//   as well, for records of any number of fields. It stops
 //   at the first quote out of place and at the last record of the buffer, which it cannot see
 //   closed, and leaves both to:
 // - the careful path (ReadRecord), byte by byte through memchr, refilling the buffer as a
@@ -321,16 +324,20 @@ class Scanner {
   }
 
   // The record opening at the quote `at`, in a run the fast path vouched for: it lies in the
-  // buffer, four texts between quotes, then CR LF.
+  // buffer, texts between quotes with `","` between them (four, unless a walk pairs quotes),
+  // then CR LF. The careful path hashes only the first four.
   Match WholeRecordAt(std::size_t at) const {
     FieldHash hash;
     const char* text = buffer_ + at + kOpeningQuote;
     const char* close = text;
-    for (int field = 0; field < 4; ++field) {
+    for (int field = 0;; ++field) {
       close = static_cast<const char*>(
           std::memchr(text, '"', static_cast<std::size_t>(buffer_ + end_ - text)));
-      hash.Add(std::string_view(text, static_cast<std::size_t>(close - text)));
-      hash.EndField();
+      if (field < 4) {
+        hash.Add(std::string_view(text, static_cast<std::size_t>(close - text)));
+        hash.EndField();
+      }
+      if (close[1] != kBetweenFields[1]) break;
       text = close + kBetweenFields.size();
     }
     const char* end = close + kAfterLastField.size();

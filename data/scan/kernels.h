@@ -31,9 +31,10 @@ struct WalkState {
   std::uint64_t names = 0;
 };
 
-// Counts quotes from state->phase, 8 to a record, through `blocks` blocks of bytes, and stops
-// at the first block holding a bad opener or a name that may be key. Returns that block's index,
-// or blocks; phase then stands after the block. Reads 3 bytes before bytes and 64 past the end.
+// Reads the quotes' roles through `blocks` blocks of bytes, by counting them from state->phase,
+// 8 to a record (phase then stands after the block), or by pairing them across separators, and
+// stops at the first block holding a bad opener or a name that may be key. Returns that block's
+// index, or blocks. Reads 3 bytes before bytes and 64 past the end.
 // Each is defined in tier_<name>.cpp, which CMake builds with the flags of the tier's needs.
 using WalkFn = std::size_t (*)(const char* bytes, std::size_t blocks, const Cp932::Key& key,
                                WalkState* state);
@@ -47,5 +48,11 @@ std::size_t WalkAvx2Pdep(const char* bytes, std::size_t blocks, const Cp932::Key
                          WalkState* state);
 std::size_t WalkAvx512Pdep(const char* bytes, std::size_t blocks, const Cp932::Key& key,
                            WalkState* state);
+std::size_t WalkSse2Pairs(const char* bytes, std::size_t blocks, const Cp932::Key& key,
+                          WalkState* state);
+std::size_t WalkAvx2Pairs(const char* bytes, std::size_t blocks, const Cp932::Key& key,
+                          WalkState* state);
+std::size_t WalkAvx512Pairs(const char* bytes, std::size_t blocks, const Cp932::Key& key,
+                            WalkState* state);
 
 }  // namespace Scan

@@ -80,10 +80,13 @@ constexpr Tier kTiers[] = {
     kBytes,
     {"sse2_quotes", "SSE2 marks the quotes, each then taken in turn", 0, WalkSse2Quotes},
     {"sse2_clmul", "SSE2 marks, quote roles by carry-less multiply", kPclmul, WalkSse2Clmul},
+    {"sse2_pairs", "SSE2 marks, quotes paired across separators", 0, WalkSse2Pairs},
     {"avx2_clmul", "AVX2 marks, quote roles by carry-less multiply", kAvx2 | kPclmul,
      WalkAvx2Clmul},
     {"avx2_pdep", "AVX2 marks, quote roles by pdep", kAvx2 | kFastPdep, WalkAvx2Pdep},
+    {"avx2_pairs", "AVX2 marks, quotes paired across separators", kAvx2, WalkAvx2Pairs},
     {"avx512_pdep", "AVX-512 marks, quote roles by pdep", kAvx512 | kFastPdep, WalkAvx512Pdep},
+    {"avx512_pairs", "AVX-512 marks, quotes paired across separators", kAvx512, WalkAvx512Pairs},
 };
 
 }  // namespace
