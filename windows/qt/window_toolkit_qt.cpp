@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <csignal>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -340,8 +339,6 @@ void Button::keyPressEvent(QKeyEvent* event) {
 }
 
 int Run(int argc, char* argv[], const std::function<void()>& start) {
-  // A write past the file-size limit is then reported by the address file, not fatal.
-  std::signal(SIGXFSZ, SIG_IGN);
   QApplication application(argc, argv);
   SetUpApplication();
   if (!RunGuarded(nullptr, start)) return 1;
