@@ -260,7 +260,7 @@ size_t DecodePiece(std::string_view bytes, bool more, std::string& out) {
 }
 
 Key::Key(const char* key_bytes, std::size_t key_size)
-    : bytes(key_bytes), size(key_size), first{}, first_count(0), second(-1) {
+    : bytes(key_bytes), size(key_size), first{}, first_count(0), second(-1), same_bytes(true) {
   if (size == 0) return;
   const std::string_view key(bytes, size);
   const std::string firsts = FirstBytesOfEqual(key);
@@ -271,6 +271,11 @@ Key::Key(const char* key_bytes, std::size_t key_size)
   if (first_count == 1 && size >= 2 && !LeadsSeveralForms(static_cast<unsigned char>(key[0])) &&
       FirstBytesOfEqual(key.substr(1)).size() == 1) {
     second = static_cast<unsigned char>(key[1]);
+  }
+  for (std::size_t i = 0; i < size && same_bytes; ++i) {
+    const auto b = static_cast<unsigned char>(key[i]);
+    same_bytes = !LeadsSeveralForms(b) && FirstBytesOfEqual(key.substr(i)).size() == 1;
+    if (IsLead(b)) ++i;
   }
 }
 

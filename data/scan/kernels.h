@@ -55,4 +55,17 @@ std::size_t WalkAvx2Pairs(const char* bytes, std::size_t blocks, const Cp932::Ke
 std::size_t WalkAvx512Pairs(const char* bytes, std::size_t blocks, const Cp932::Key& key,
                             WalkState* state);
 
+// Looks through `blocks` blocks for bytes that may begin a wanted name at the start of a line:
+// one of key.first (followed by key.second, when that is known) one or two bytes after an LF.
+// Returns the index of the first block holding any, with those bytes' mask in
+// *starts, or blocks. Reads 2 bytes before bytes and 64 past the end. key has a first byte.
+using FindFn = std::size_t (*)(const char* bytes, std::size_t blocks, const Cp932::Key& key,
+                               std::uint64_t* starts);
+std::size_t FindSse2Lines(const char* bytes, std::size_t blocks, const Cp932::Key& key,
+                          std::uint64_t* starts);
+std::size_t FindAvx2Lines(const char* bytes, std::size_t blocks, const Cp932::Key& key,
+                          std::uint64_t* starts);
+std::size_t FindAvx512Lines(const char* bytes, std::size_t blocks, const Cp932::Key& key,
+                            std::uint64_t* starts);
+
 }  // namespace Scan

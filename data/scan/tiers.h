@@ -23,9 +23,12 @@ struct Tier {
   const char* description;
   unsigned needs;  // of Need
   WalkFn walk;     // null for the careful path alone
+  // Null, or where a wanted name may start a line, which finds most names without the walk.
+  FindFn find = nullptr;
 };
 
-inline constexpr Tier kBytes = {"bytes", "the careful path alone, byte by byte", 0, nullptr};
+inline constexpr Tier kBytes = {"bytes", "the careful path alone, byte by byte", 0, nullptr,
+                                nullptr};
 
 // The tiers this build has that this processor runs, kBytes first, the fastest last.
 std::vector<Tier> SupportedTiers();

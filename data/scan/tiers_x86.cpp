@@ -87,6 +87,12 @@ constexpr Tier kTiers[] = {
     {"avx2_pairs", "AVX2 marks, quotes paired across separators", kAvx2, WalkAvx2Pairs},
     {"avx512_pdep", "AVX-512 marks, quote roles by pdep", kAvx512 | kFastPdep, WalkAvx512Pdep},
     {"avx512_pairs", "AVX-512 marks, quotes paired across separators", kAvx512, WalkAvx512Pairs},
+    {"sse2_lines", "SSE2 finds the name at line starts, else walks as sse2_pairs", 0, WalkSse2Pairs,
+     FindSse2Lines},
+    {"avx2_lines", "AVX2 finds the name at line starts, else walks as avx2_pairs", kAvx2,
+     WalkAvx2Pairs, FindAvx2Lines},
+    {"avx512_lines", "AVX-512 finds the name at line starts, else walks as avx512_pairs", kAvx512,
+     WalkAvx512Pairs, FindAvx512Lines},
 };
 
 }  // namespace
