@@ -6,8 +6,11 @@
 #include "bits.h"
 #include "kernels.h"
 
-// Looks for where a wanted name may start a line, as a byte search does. For internal linkage,
-// as in walk.h, and for the tier files alone.
+// Looks for where a wanted name may start a line, as a byte search does: most blocks pay for two
+// compares of 16-bit words that find the name's first two bytes at any offset; a block holding
+// them pays for the compares that find those bytes after a quote or an LF, and a name found
+// there for a look at its other bytes. For internal linkage, as in walk.h, and for the tier
+// files alone.
 namespace Scan {
 namespace {
 
@@ -35,9 +38,8 @@ std::uint64_t StartsThatMayBeKey(std::uint64_t starts, const char* block, const 
   return starts;
 }
 
-// kWords: a block first pays for the compares of 16-bit words that find the name's first two
-// bytes after a quote or an LF, at any offset, and only a block holding them is compared byte
-// by byte. Without it (or for a key whose first two bytes vary), every block is.
+// kWords: a block the pairs let through is looked at by compares of 16-bit words; without it,
+// and for a key whose first two bytes vary (every block then), byte by byte.
 template <class Lanes, bool kWords>
 std::size_t FindLines(const char* bytes, std::size_t blocks, const Cp932::Key& key,
                       std::uint64_t* starts) {
@@ -61,8 +63,8 @@ std::size_t FindLines(const char* bytes, std::size_t blocks, const Cp932::Key& k
     return Lanes::Or(Lanes::EqualWhere(m, Lanes::Load(p - 1), lf),
                      Lanes::EqualWhere(m, Lanes::Load(p - 2), lf));
   };
-  // A quote (0x22) and an LF (0x0A) both become 0x2A once bits 3 and 5 are set, as only 0x02,
-  // 0x08, 0x20 and 0x2A themselves do: the word of the byte before a name and its first byte then
+  // A quote (0x22) and an LF (0x0A) both become 0x2A once bits 3 and 5 are set, as of the other
+  // bytes only 0x02 and 0x2A do: the word of the byte before a name and its first byte then
   // equals after_line, and the word of its first two bytes first_two.
   const Bytes low_bits = Lanes::SplatWord(0x0028);
   const Bytes after_line = Lanes::SplatWord(static_cast<std::uint16_t>(key.first[0] << 8 | 0x2A));
@@ -79,12 +81,30 @@ std::size_t FindLines(const char* bytes, std::size_t blocks, const Cp932::Key& k
                  Lanes::EqualWordsWhere(Lanes::EqualWords(here, first_two),
                                         Lanes::OrBytes(Lanes::Load(p - 1), low_bits), after_line)};
   };
+  // The name's first two bytes as a word at any offset: two compares, which most blocks stop at,
+  // unless those bytes are common in the file.
+  const auto pairs_at = [&](const char* p) {
+    return Lanes::Or(Lanes::EqualWords(Lanes::Load(p), first_two),
+                     Lanes::EqualWords(Lanes::Load(p + 1), first_two));
+  };
   constexpr std::uint64_t kOddBytes = 0xAAAAAAAAAAAAAAAA;
-  const bool words = kWords && key.first_count == 1 && key.second >= 0;
+  const bool one_form = key.first_count == 1 && key.second >= 0;
+  bool pairs = one_form;
+  std::size_t paired = 0;
   for (std::size_t b = 0; b < blocks; ++b) {
     const char* const block = bytes + b * kBlock;
+    if (pairs) {
+      Mask any = pairs_at(block);
+      for (int at = Lanes::kWidth; at < static_cast<int>(kBlock); at += Lanes::kWidth) {
+        any = Lanes::Or(any, pairs_at(block + at));
+      }
+      if (!Lanes::Any(any)) continue;
+      // Past about one block in 32 the mispredicted branches cost more than the compares below
+      // (measured), and rest of the buffer then goes on without them.
+      if (++paired > b / 32 + 8) pairs = false;
+    }
     std::uint64_t may = 0;
-    if (words) {
+    if (kWords && one_form) {
       Words w = words_at(block);
       Mask any = Lanes::Or(w.odd, w.even);
       for (int at = Lanes::kWidth; at < static_cast<int>(kBlock); at += Lanes::kWidth) {
