@@ -14,17 +14,12 @@
 //
 // - The fast path (RegularRecords) takes the buffer 64 bytes at a time. A kernel marks each
 //   block's quotes, the quotes right after `",` and after `"\r\n`, and the quotes a wanted name
-//   may follow. Counting quotes from the record start, 8 to a record, says which quote should
-//   open a record and which a field. While every record opener follows `"\r\n` and every field
-//   opener follows `",` (not after a line break, which marks damage), the records between are
-//   QIRO's own layout and whole: no byte of theirs needs looking at,
-//   except the names the marks point to. (Without a carry-less multiply, the SSE2 tier marks
-//   only the quotes and checks the bytes before each opener in turn: a cheaper count.) The
-//   pairing tiers count nothing: each quote must either follow `",` or `"\r\n` or come right
-//   before `,"` or `\r\n"`, not both, which from a record start fixes every quote's role just
-//   as well, for records of any number of fields. It stops
-//   at the first quote out of place and at the last record of the buffer, which it cannot see
-//   closed, and leaves both to:
+//   may follow. Each quote must either follow `",` or `"\r\n` or come right before `,"` or
+//   `\r\n"`, not both, which from a record start fixes every quote's role, for records of any
+//   number of fields: while that holds (and no field opens right after a line break, which marks
+//   damage), the records between are QIRO's own layout and whole, and no byte of theirs needs
+//   looking at except the names the marks point to. It stops at the first quote out of place
+//   and at the last record of the buffer, which it cannot see closed, and leaves both to:
 // - the careful path (ReadRecord), byte by byte through memchr, refilling the buffer as a
 //   record crosses its end, reads any layout a spreadsheet writes: quoted fields with `""` for
 //   a quote, bare fields, LF or CR LF, empty lines, columns after the fourth. The name is
