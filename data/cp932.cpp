@@ -99,19 +99,23 @@ size_t DecodeOne(std::string_view bytes, char32_t& c) {
 class CanonicalForms {
  public:
   CanonicalForms() {
+    std::vector<uint16_t> codes;
+    for (const unsigned char lead : kAlternateLeads) {
+      for (unsigned t = 0; t < 256; ++t) {
+        if (IsTrail(static_cast<unsigned char>(t)))
+          codes.push_back(static_cast<uint16_t>(lead << 8 | t));
+      }
+    }
+    const std::vector<uint16_t> canonical = Platform::EncodedAgain(codes);
     for (size_t l = 0; l < kAlternateLeads.size(); ++l) {
       for (unsigned t = 0; t < 256; ++t) {
-        const uint16_t code = static_cast<uint16_t>(kAlternateLeads[l] << 8 | t);
-        uint16_t canonical = code;
-        const char pair[2] = {static_cast<char>(kAlternateLeads[l]), static_cast<char>(t)};
-        char32_t c;
-        std::string bytes;
-        if (DecodeOne({pair, 2}, c) == 2 && Platform::EncodeChar(c, bytes) && bytes.size() == 2) {
-          canonical = static_cast<uint16_t>(static_cast<unsigned char>(bytes[0]) << 8 |
-                                            static_cast<unsigned char>(bytes[1]));
-        }
-        table_[l * 256 + t] = canonical;
+        table_[l * 256 + t] = static_cast<uint16_t>(kAlternateLeads[l] << 8 | t);
       }
+    }
+    for (size_t k = 0; k < codes.size(); ++k) {
+      const auto* it = std::find(kAlternateLeads.begin(), kAlternateLeads.end(), codes[k] >> 8);
+      table_[static_cast<size_t>(it - kAlternateLeads.begin()) * 256 + (codes[k] & 0xFF)] =
+          canonical[k];
     }
   }
 
@@ -260,7 +264,7 @@ size_t DecodePiece(std::string_view bytes, bool more, std::string& out) {
 }
 
 Key::Key(const char* key_bytes, std::size_t key_size)
-    : bytes(key_bytes), size(key_size), first{}, first_count(0), second(-1) {
+    : bytes(key_bytes), size(key_size), first{}, first_count(0), second(-1), same_bytes(true) {
   if (size == 0) return;
   const std::string_view key(bytes, size);
   const std::string firsts = FirstBytesOfEqual(key);
@@ -271,6 +275,11 @@ Key::Key(const char* key_bytes, std::size_t key_size)
   if (first_count == 1 && size >= 2 && !LeadsSeveralForms(static_cast<unsigned char>(key[0])) &&
       FirstBytesOfEqual(key.substr(1)).size() == 1) {
     second = static_cast<unsigned char>(key[1]);
+  }
+  for (std::size_t i = 0; i < size && same_bytes; ++i) {
+    const auto b = static_cast<unsigned char>(key[i]);
+    same_bytes = !LeadsSeveralForms(b) && FirstBytesOfEqual(key.substr(i)).size() == 1;
+    if (IsLead(b)) ++i;
   }
 }
 

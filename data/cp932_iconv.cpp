@@ -20,6 +20,12 @@ class Converter {
 
   bool Ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
 
+  // Converts what it can of in, from its start, into out: what was taken and what written.
+  // Stops before the first input it cannot convert.
+  void RunUntilStuck(const char*& in, size_t& in_size, char*& out, size_t& out_left) {
+    iconv(cd_, const_cast<char**>(&in), &in_size, &out, &out_left);
+  }
+
   // Converts all of in into out; false unless every input byte was taken.
   bool Run(const char* in, size_t in_size, char* out, size_t& out_size) {
     if (!Ok()) return false;
@@ -59,6 +65,81 @@ bool DecodeChar(std::string_view bytes, char32_t& c) {
   c = static_cast<char32_t>(buf[0] | buf[1] << 8 | buf[2] << 16 |
                             static_cast<char32_t>(buf[3]) << 24);
   return true;
+}
+
+// Each code again the slow way: a decode and an encode of its own.
+std::uint16_t OneEncodedAgain(std::uint16_t code) {
+  const char pair[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+  char32_t c;
+  std::string bytes;
+  if (!DecodeChar({pair, 2}, c) || !EncodeChar(c, bytes) || bytes.size() != 2) return code;
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[0]) << 8 |
+                                    static_cast<unsigned char>(bytes[1]));
+}
+
+// Two passes over all the codes, each an iconv call until it sticks at a code it cannot take,
+// instead of two calls a code: the table these build is built at every start, and that way it
+// took about 0.15 ms.
+std::vector<std::uint16_t> EncodedAgain(const std::vector<std::uint16_t>& codes) {
+  std::vector<std::uint16_t> again(codes);
+  Converter decoder("WCHAR_T", "CP932");
+  Converter encoder("CP932", "WCHAR_T");
+  const auto one_by_one = [&] {
+    for (size_t k = 0; k < codes.size(); ++k) again[k] = OneEncodedAgain(codes[k]);
+    return again;
+  };
+  if (!decoder.Ok() || !encoder.Ok()) return one_by_one();
+  std::string pairs;
+  for (const std::uint16_t code : codes) {
+    pairs += static_cast<char>(code >> 8);
+    pairs += static_cast<char>(code & 0xFF);
+  }
+  // One character a code; 0 for a code that is none.
+  std::vector<wchar_t> chars(codes.size(), 0);
+  for (size_t i = 0; i < codes.size();) {
+    const char* in = pairs.data() + 2 * i;
+    size_t in_left = pairs.size() - 2 * i;
+    char* out = reinterpret_cast<char*>(chars.data() + i);
+    char* const out_start = out;
+    size_t out_left = (codes.size() - i) * sizeof(wchar_t);
+    decoder.RunUntilStuck(in, in_left, out, out_left);
+    const size_t taken = (pairs.size() - 2 * i - in_left) / 2;
+    if ((pairs.size() - in_left) % 2 != 0 ||
+        static_cast<size_t>(out - out_start) != taken * sizeof(wchar_t)) {
+      return one_by_one();
+    }
+    i += taken;
+    if (i < codes.size()) chars[i++] = 0;  // stuck there: not a character
+  }
+  // Then each run of characters, each giving one byte or two, a lead first.
+  std::string bytes(codes.size() * 2, '\0');
+  for (size_t i = 0; i < codes.size();) {
+    if (chars[i] == 0) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < codes.size() && chars[end] != 0) ++end;
+    const char* in = reinterpret_cast<const char*>(chars.data() + i);
+    size_t in_left = (end - i) * sizeof(wchar_t);
+    char* out = bytes.data();
+    size_t out_left = bytes.size();
+    encoder.RunUntilStuck(in, in_left, out, out_left);
+    const size_t taken = (end - i) - in_left / sizeof(wchar_t);
+    size_t b = 0;
+    for (size_t k = i; k < i + taken; ++k) {
+      const auto lead = static_cast<unsigned char>(bytes[b]);
+      const bool two = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
+      if (two) {
+        again[k] = static_cast<std::uint16_t>(lead << 8 | static_cast<unsigned char>(bytes[b + 1]));
+      }
+      b += two ? 2 : 1;
+    }
+    if (b != static_cast<size_t>(out - bytes.data())) return one_by_one();
+    i += taken;
+    if (i < end) ++i;  // stuck there: the character keeps its code
+  }
+  return again;
 }
 
 }  // namespace Cp932::Platform

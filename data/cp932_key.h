@@ -22,6 +22,9 @@ struct Key {
   std::size_t first_count;
   // The second byte of every stored text that Matches, or -1 where they differ or have none.
   int second;
+  // Whether every stored text that Matches holds the key's own bytes: no character of the key
+  // has another form.
+  bool same_bytes;
 };
 
 }  // namespace Cp932

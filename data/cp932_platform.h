@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The porting seam of the code page 932 conversion, one implementation a platform
 // (cp932_iconv.cpp, cp932_win32.cpp), which only cp932.cpp calls: one character at a time,
@@ -13,5 +15,11 @@ bool EncodeChar(char32_t c, std::string& out);
 
 // Decodes the one- or two-byte sequence at bytes, or returns false when it is not a character.
 bool DecodeChar(std::string_view bytes, char32_t& c);
+
+// Of each two-byte sequence (lead << 8 | trail), the two-byte sequence the encoder writes for
+// its character, or the sequence itself when it is not a character or the encoder writes none
+// or one byte. The same as DecodeChar then EncodeChar for each, in fewer calls where that is
+// cheaper.
+std::vector<std::uint16_t> EncodedAgain(const std::vector<std::uint16_t>& codes);
 
 }  // namespace Cp932::Platform

@@ -1,21 +1,25 @@
 // How a search reads data.csv
 //
-// The file goes through one buffer of Options::buffer_size bytes, front to back. At a sure
-// record start (the file's start, or just after a record read whole) one of two paths reads on:
+// The file goes through one buffer of Options::buffer_size bytes, front to back.
+//
+// Most names are found from line starts alone (ScanLineStarts). A record whose line starts with
+// a quote and then a byte that may not follow a closing quote there is read from that line's
+// start whatever lies before it: a quoted field running on to the line ends unread, and the
+// reader comes back line by line, as it does to a save (docs/file-format.md). For a key whose
+// first byte is such, one pass, as fast as a byte search (scan/find_lines.h), finds the lines
+// that open with a name that may be key, quoted or bare; the last quoted one that reads is the
+// answer, unless a bare one comes later. Only then, or when the key starts otherwise, are the
+// records read in turn, from a sure record start (the file's start, or the answer so far), where
+// one of two paths reads on:
 //
 // - The fast path (RegularRecords) takes the buffer 64 bytes at a time. A kernel marks each
 //   block's quotes, the quotes right after `",` and after `"\r\n`, and the quotes a wanted name
-//   may follow. Counting quotes from the record start, 8 to a record, says which quote should
-//   open a record and which a field. While every record opener follows `"\r\n` and every field
-//   opener follows `",` (not after a line break, which marks damage), the records between are
-//   QIRO's own layout and whole: no byte of theirs needs looking at,
-//   except the names the marks point to. (Without a carry-less multiply, the SSE2 tier marks
-//   only the quotes and checks the bytes before each opener in turn: a cheaper count.) The
-//   pairing tiers count nothing: each quote must either follow `",` or `"\r\n` or come right
-//   before `,"` or `\r\n"`, not both, which from a record start fixes every quote's role just
-//   as well, for records of any number of fields. It stops
-//   at the first quote out of place and at the last record of the buffer, which it cannot see
-//   closed, and leaves both to:
+//   may follow. Each quote must either follow `",` or `"\r\n` or come right before `,"` or
+//   `\r\n"`, not both, which from a record start fixes every quote's role, for records of any
+//   number of fields: while that holds (and no field opens right after a line break, which marks
+//   damage), the records between are QIRO's own layout and whole, and no byte of theirs needs
+//   looking at except the names the marks point to. It stops at the first quote out of place
+//   and at the last record of the buffer, which it cannot see closed, and leaves both to:
 // - the careful path (ReadRecord), byte by byte through memchr, refilling the buffer as a
 //   record crosses its end, reads any layout a spreadsheet writes: quoted fields with `""` for
 //   a quote, bare fields, LF or CR LF, empty lines, columns after the fourth. The name is
@@ -190,6 +194,48 @@ class Scanner {
     if (passed != kNone) *match = WholeRecordAt(passed);
   }
 
+  // What the line starts tell of the records named key: where the last few lines that open
+  // with a quoted name that may be key start, and where the last that opens with a bare one
+  // does.
+  struct LineStarts {
+    static constexpr std::size_t kKept = 16;
+    std::array<std::uint64_t, kKept> quoted{};  // a ring; quoted_seen % kKept is the next slot
+    std::size_t quoted_seen = 0;
+    std::optional<std::uint64_t> bare;
+  };
+
+  // Reads the file from its start, the first buffer already filled, to its end, and finds the
+  // line starts where a name that may be key begins.
+  void FindLineStarts(Scan::FindFn find, const Cp932::Key& key, LineStarts* out) {
+    // The two bytes before each buffer are the last two before it; the file's start counts as a
+    // line's.
+    char before[2] = {0, '\n'};
+    while (!AtEnd()) {
+      buffer_[-2] = before[0];
+      buffer_[-1] = before[1];
+      const std::size_t blocks = BlocksFor(end_);
+      for (std::size_t block = 0; block < blocks; ++block) {
+        std::uint64_t starts = 0;
+        block += find(buffer_ + block * kBlock, blocks - block, key, &starts);
+        for (; block < blocks && starts != 0; starts &= starts - 1) {
+          const std::size_t at =
+              block * kBlock + static_cast<std::size_t>(std::countr_zero(starts));
+          if (at >= end_ - 1) break;
+          WeighLineStart(at, key, out);
+        }
+      }
+      // The last byte's second was not there for the kernel to compare.
+      const auto last = static_cast<unsigned char>(buffer_[end_ - 1]);
+      if (std::find(key.first, key.first + key.first_count, last) != key.first + key.first_count) {
+        WeighLineStart(end_ - 1, key, out);
+      }
+      before[0] = end_ >= 2 ? buffer_[end_ - 2] : before[1];
+      before[1] = buffer_[end_ - 1];
+      pos_ = end_;
+    }
+    std::memset(buffer_ - kBefore, 0, kBefore);
+  }
+
   // Reads from offset afresh, not from what the buffer holds.
   void Restart(std::uint64_t offset) {
     file_.Seek(offset);
@@ -344,6 +390,24 @@ class Scanner {
     return {base_ + at, static_cast<std::uint64_t>(end - (buffer_ + at)), hash.Value()};
   }
 
+  // Keeps the line start before `at`, where a name that may be key begins, unless the bytes
+  // after it show that it is not key. Bytes past the buffer are not looked at: a name running
+  // on into the next is kept.
+  void WeighLineStart(std::size_t at, const Cp932::Key& key, LineStarts* out) const {
+    const char* const text = buffer_ + at;
+    const bool whole = end_ - at > key.size;
+    const auto is = [&](char after) {
+      return key.Matches(text, key.size) && after == text[key.size];
+    };
+    if (text[-1] == '"' && text[-2] == '\n') {
+      if (whole && !is('"')) return;
+      out->quoted[out->quoted_seen++ % LineStarts::kKept] = base_ + at - 1;
+    } else if (text[-1] == '\n') {
+      if (whole && !is(',') && !is('\r') && !is('\n')) return;
+      out->bare = base_ + at;
+    }
+  }
+
   // Whether the record opening at the quote `at`, in a run the fast path vouches for, is named
   // key. A stored byte equal to a key byte is never a quote, so the name ends at the quote after
   // key.size bytes or it is not key.
@@ -362,11 +426,35 @@ class Scanner {
   std::size_t end_ = 0;
 };
 
-// The last whole record whose name is key.
-std::optional<Match> ScanForLast(Scanner& scan, const Cp932::Key& key, const Tier& tier) {
-  FileIo::RefuseUtf8(scan.Head(), AddressFile::kFileName);
-  const Scan::WalkFn walk = tier.walk;
-  using Status = Scanner::Status;
+// Reads the record at the scanner's position, a sure record start, and sets *found to it when
+// it reads and is named key.
+Scanner::Status ReadNamed(Scanner& scan, const Cp932::Key& key, std::string& name,
+                          std::optional<Match>* found) {
+  const std::uint64_t start = scan.Offset();
+  name.clear();
+  FieldHash hash;
+  bool named = false;
+  std::size_t fields = 0;
+  const Scanner::Status s = scan.ReadRecord(
+      [&](int field, std::string_view piece, bool last) {
+        // The name is gathered up to one byte more than the key; a match's fields are hashed.
+        if (field == 0 && name.size() <= key.size) {
+          name.append(piece.substr(0, key.size + 1 - name.size()));
+        }
+        if (field == 0 && last) named = key.Matches(name.data(), name.size());
+        if (field == 0 || named) hash.Add(piece);
+        if (last) hash.EndField();
+      },
+      &fields);
+  if (s == Scanner::Status::kOk && fields > 0 && named) {
+    *found = Match{start, scan.Offset() - start, hash.Value()};
+  }
+  return s;
+}
+
+// The last whole record whose name is key, read record after record from the scanner's
+// position, a sure record start.
+std::optional<Match> ScanFrom(Scanner& scan, const Cp932::Key& key, Scan::WalkFn walk) {
   std::optional<Match> found;
   std::string name;
   for (;;) {
@@ -377,28 +465,58 @@ std::optional<Match> ScanForLast(Scanner& scan, const Cp932::Key& key, const Tie
       scan.RegularRecords(walk, key, &found);
       if (scan.Offset() != start) continue;
     }
-    name.clear();
-    FieldHash hash;
-    bool named = false;
-    std::size_t fields = 0;
-    const Status s = scan.ReadRecord(
-        [&](int field, std::string_view piece, bool last) {
-          // The name is gathered up to one byte more than the key; a match's fields are hashed.
-          if (field == 0 && name.size() <= key.size) {
-            name.append(piece.substr(0, key.size + 1 - name.size()));
-          }
-          if (field == 0 && last) named = key.Matches(name.data(), name.size());
-          if (field == 0 || named) hash.Add(piece);
-          if (last) hash.EndField();
-        },
-        &fields);
-    if (s == Status::kOk) {
-      if (fields > 0 && named) found = Match{start, scan.Offset() - start, hash.Value()};
-    } else if (!scan.NextLine(start)) {
+    if (ReadNamed(scan, key, name, &found) != Scanner::Status::kOk && !scan.NextLine(start)) {
       break;
     }
   }
   return found;
+}
+
+// Whether every record named key starts its line so that no record before can read on across
+// it: a quote, then a byte that may not follow a field's closing quote at a line's start, so
+// that a quoted field running on to there ends unread. Such a record is read from its line's
+// start whatever lies before, as a save always is (docs/file-format.md).
+bool StartsItsLine(const Cp932::Key& key) {
+  if (key.size == 0 || key.first_count == 0) return false;
+  if (std::memchr(key.bytes, '"', key.size) != nullptr) return false;
+  for (std::size_t i = 0; i < key.first_count; ++i) {
+    const char c = static_cast<char>(key.first[i]);
+    if (c == '"' || c == ',' || c == '\r' || c == '\n') return false;
+  }
+  return true;
+}
+
+// The last whole record whose name is key, from the line starts alone where they tell it: the
+// last line opening with a quoted name key that reads is that record, unless a bare name that
+// may be key starts a later line. Only then, or when every line kept failed to read, are the
+// records read in turn, from the last sure start.
+std::optional<Match> ScanLineStarts(Scanner& scan, const Cp932::Key& key, const Tier& tier) {
+  Scanner::LineStarts starts;
+  scan.FindLineStarts(tier.find, key, &starts);
+  std::optional<Match> found;
+  std::string name;
+  const std::size_t kept = std::min(starts.quoted_seen, Scanner::LineStarts::kKept);
+  for (std::size_t i = 1; i <= kept && !found; ++i) {
+    scan.Seek(starts.quoted[(starts.quoted_seen - i) % Scanner::LineStarts::kKept]);
+    ReadNamed(scan, key, name, &found);
+  }
+  if (!found && starts.quoted_seen > kept) {
+    scan.Restart(0);
+    return ScanFrom(scan, key, tier.walk);
+  }
+  if (starts.bare && (!found || *starts.bare > found->offset)) {
+    scan.Seek(found ? found->offset : 0);
+    return ScanFrom(scan, key, tier.walk);
+  }
+  return found;
+}
+
+// The last whole record whose name is key.
+std::optional<Match> ScanForLast(Scanner& scan, const Cp932::Key& key, const Tier& tier) {
+  scan.Restart(0);
+  FileIo::RefuseUtf8(scan.Head(), AddressFile::kFileName);
+  if (tier.find != nullptr && StartsItsLine(key)) return ScanLineStarts(scan, key, tier);
+  return ScanFrom(scan, key, tier.walk);
 }
 
 // Decodes the record of match straight from the file, first only to learn each text's size and
@@ -481,7 +599,6 @@ std::optional<AddressRecord> FindLast(FileIo::Reader& file, std::string_view key
   for (int attempt = 1;; ++attempt) {
     const bool last = attempt == kTries;
     if (last) file.LockShared();
-    scan.Restart(0);
     const std::optional<Match> found = ScanForLast(scan, search_key, options.tier);
     if (!found) return std::nullopt;
     if (!last) file.LockShared();

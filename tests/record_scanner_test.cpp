@@ -55,6 +55,8 @@ TEST_F(Scanner, EveryTierFindsTheSameRecord) {
        "ibm"},
       {"another form of the second character", run + Record("a\xfa\x5c", "ibm") + run, "a\xed\x40",
        "ibm"},
+      {"another form of a later character", run + Record("ab\xfa\x5c", "ibm") + run, "ab\xed\x40",
+       "ibm"},
       {"a field closed right after a line break is damage",
        run + Record("k", "1") + "\"k\",\"x\n\",\"\",\"\"\r\n" + run, "k", "1"},
       {"rows ending in LF", run + "\"k\",\"lf\",\"\",\"\"\n" + run, "k", "lf"},
@@ -72,6 +74,28 @@ TEST_F(Scanner, EveryTierFindsTheSameRecord) {
       {"a match of three fields", run + "\"k\",\"3\",\"\"\r\n" + run, "k", "3"},
       {"a key that spells the separators", run + Record("", "x"), "\",\"", std::nullopt},
       {"a key holding a quote", run + Record("k", "1"), "k\"", std::nullopt},
+      {"a name that starts with a comma", run + Record(",k", "c") + run, ",k", "c"},
+      {"the first record of the file", Record("k", "first") + run, "k", "first"},
+      {"bare fields first in the file", "k,bare,,\r\n" + run, "k", "bare"},
+      {"bare fields after a quoted match", run + Record("k", "1") + run + "k,bare,,\r\n" + run, "k",
+       "bare"},
+      {"bare fields before a quoted match", run + "k,bare,,\r\n" + run + Record("k", "1") + run,
+       "k", "1"},
+      {"a line inside a later field that starts with the name",
+       run + Record("k", "1") + "\"j\",\"\",\"\",\"a\r\nk,x\"\r\n" + run, "k", "1"},
+      {"a later line of a field that starts as the record",
+       run + Record("k", "1") + "\"j\",\"\",\"\",\"a\r\n\"k\",\"2\",\"\",\"\"\r\n" + run, "k", "2"},
+      {"a later record named key that does not read",
+       run + Record("k", "1") + "\"k\",\"x\"y\",\"\",\"\"\r\n" + run, "k", "1"},
+      {"many later records named key that do not read",
+       run + Record("k", "1") +
+           [] {
+             std::string damaged;
+             for (int i = 0; i < 40; ++i) damaged += "\"k\",\"x\"y\",\"\",\"\"\r\n";
+             return damaged;
+           }() +
+           run,
+       "k", "1"},
   };
   for (const ScanCase& c : cases) {
     WriteFile(c.file);

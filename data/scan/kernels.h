@@ -15,9 +15,8 @@ inline constexpr std::size_t kBlock = 64;
 // What a walk carries from one call to the next, and what it found where it stopped. Bit i of
 // a mask stands for byte i of a 64-byte block.
 struct WalkState {
-  // In: quotes seen since the record start, mod 8; a mask of the first block's quotes to count;
-  // a quote of the first block to take as following `"\r\n` (the record start itself).
-  unsigned phase = 0;
+  // In: a mask of the first block's quotes to read; a quote of the first block to take as
+  // following `"\r\n` (the record start itself).
   std::uint64_t first_quotes = ~std::uint64_t{0};
   std::uint64_t first_start = 0;
   // Out: the last block before the stop that holds record openers, and those openers.
@@ -31,28 +30,30 @@ struct WalkState {
   std::uint64_t names = 0;
 };
 
-// Reads the quotes' roles through `blocks` blocks of bytes, by counting them from state->phase,
-// 8 to a record (phase then stands after the block), or by pairing them across separators, and
-// stops at the first block holding a bad opener or a name that may be key. Returns that block's
+// Reads the quotes' roles through `blocks` blocks of bytes, by pairing them across separators,
+// and stops at the first block holding a bad opener or a name that may be key. Returns that block's
 // index, or blocks. Reads 3 bytes before bytes and 64 past the end.
 // Each is defined in tier_<name>.cpp, which CMake builds with the flags of the tier's needs.
 using WalkFn = std::size_t (*)(const char* bytes, std::size_t blocks, const Cp932::Key& key,
                                WalkState* state);
-std::size_t WalkSse2Quotes(const char* bytes, std::size_t blocks, const Cp932::Key& key,
-                           WalkState* state);
-std::size_t WalkSse2Clmul(const char* bytes, std::size_t blocks, const Cp932::Key& key,
-                          WalkState* state);
-std::size_t WalkAvx2Clmul(const char* bytes, std::size_t blocks, const Cp932::Key& key,
-                          WalkState* state);
-std::size_t WalkAvx2Pdep(const char* bytes, std::size_t blocks, const Cp932::Key& key,
-                         WalkState* state);
-std::size_t WalkAvx512Pdep(const char* bytes, std::size_t blocks, const Cp932::Key& key,
-                           WalkState* state);
 std::size_t WalkSse2Pairs(const char* bytes, std::size_t blocks, const Cp932::Key& key,
                           WalkState* state);
 std::size_t WalkAvx2Pairs(const char* bytes, std::size_t blocks, const Cp932::Key& key,
                           WalkState* state);
 std::size_t WalkAvx512Pairs(const char* bytes, std::size_t blocks, const Cp932::Key& key,
                             WalkState* state);
+
+// Looks through `blocks` blocks for bytes that may begin a wanted name at the start of a line:
+// one of key.first (followed by key.second, when that is known) one or two bytes after an LF.
+// Returns the index of the first block holding any, with those bytes' mask in
+// *starts, or blocks. Reads 2 bytes before bytes and 64 past the end. key has a first byte.
+using FindFn = std::size_t (*)(const char* bytes, std::size_t blocks, const Cp932::Key& key,
+                               std::uint64_t* starts);
+std::size_t FindSse2Lines(const char* bytes, std::size_t blocks, const Cp932::Key& key,
+                          std::uint64_t* starts);
+std::size_t FindAvx2Lines(const char* bytes, std::size_t blocks, const Cp932::Key& key,
+                          std::uint64_t* starts);
+std::size_t FindAvx512Lines(const char* bytes, std::size_t blocks, const Cp932::Key& key,
+                            std::uint64_t* starts);
 
 }  // namespace Scan

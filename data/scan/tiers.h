@@ -10,10 +10,8 @@ namespace Scan {
 
 // What a tier needs of the processor beyond x86-64 itself, which has SSE2.
 enum Need : unsigned {
-  kPclmul = 1 << 0,    // PCLMULQDQ
-  kAvx2 = 1 << 1,      // AVX2, and the system saving YMM
-  kFastPdep = 1 << 2,  // BMI2 and POPCNT, with pdep not in microcode
-  kAvx512 = 1 << 3,    // AVX-512 F and BW, and the system saving ZMM
+  kAvx2 = 1 << 0,    // AVX2, and the system saving YMM
+  kAvx512 = 1 << 1,  // AVX-512 F and BW, and the system saving ZMM
 };
 
 // A way of reading data.csv: the careful byte-by-byte path alone, or with a walk over the
@@ -23,9 +21,12 @@ struct Tier {
   const char* description;
   unsigned needs;  // of Need
   WalkFn walk;     // null for the careful path alone
+  // Null, or where a wanted name may start a line, which finds most names without the walk.
+  FindFn find = nullptr;
 };
 
-inline constexpr Tier kBytes = {"bytes", "the careful path alone, byte by byte", 0, nullptr};
+inline constexpr Tier kBytes = {"bytes", "the careful path alone, byte by byte", 0, nullptr,
+                                nullptr};
 
 // The tiers this build has that this processor runs, kBytes first, the fastest last.
 std::vector<Tier> SupportedTiers();

@@ -7,7 +7,6 @@
 #endif
 
 #include <cstdint>
-#include <cstring>
 
 #include "tiers.h"
 
@@ -47,46 +46,31 @@ bool Bit(std::uint32_t reg, int bit) { return ((reg >> bit) & 1) != 0; }
 // Which of Need this processor has.
 unsigned Detect() {
   const Regs vendor = Cpuid(0, 0);
-  if (vendor.eax < 1) return 0;
-  char name[12];
-  std::memcpy(name, &vendor.ebx, 4);
-  std::memcpy(name + 4, &vendor.edx, 4);
-  std::memcpy(name + 8, &vendor.ecx, 4);
-  const bool amd =
-      std::memcmp(name, "AuthenticAMD", 12) == 0 || std::memcmp(name, "HygonGenuine", 12) == 0;
-
+  if (vendor.eax < 7) return 0;
   const Regs features = Cpuid(1, 0);
-  std::uint32_t family = (features.eax >> 8) & 0xF;
-  if (family == 0xF) family += (features.eax >> 20) & 0xFF;
-  unsigned has = 0;
-  if (Bit(features.ecx, 1)) has |= kPclmul;
-  const bool popcnt = Bit(features.ecx, 23);
   const bool osxsave = Bit(features.ecx, 27);
   const std::uint64_t state = osxsave ? SavedState() : 0;
   const bool avx_state = (state & 0x6) == 0x6;       // XMM and YMM
   const bool avx512_state = (state & 0xE6) == 0xE6;  // and opmask, ZMM
-  if (vendor.eax < 7) return has;
-
   const Regs extended = Cpuid(7, 0);
+  unsigned has = 0;
   if (avx_state && Bit(features.ecx, 28) && Bit(extended.ebx, 5)) has |= kAvx2;
   if (avx512_state && Bit(extended.ebx, 16) && Bit(extended.ebx, 30)) has |= kAvx512;
-  // AMD before Zen 3 (family 19h) runs pdep in microcode, slower than counting by multiply.
-  if (Bit(extended.ebx, 8) && popcnt && !(amd && family < 0x19)) has |= kFastPdep;
   return has;
 }
 
 // Slowest first: a search reads with the last one this processor runs.
 constexpr Tier kTiers[] = {
     kBytes,
-    {"sse2_quotes", "SSE2 marks the quotes, each then taken in turn", 0, WalkSse2Quotes},
-    {"sse2_clmul", "SSE2 marks, quote roles by carry-less multiply", kPclmul, WalkSse2Clmul},
     {"sse2_pairs", "SSE2 marks, quotes paired across separators", 0, WalkSse2Pairs},
-    {"avx2_clmul", "AVX2 marks, quote roles by carry-less multiply", kAvx2 | kPclmul,
-     WalkAvx2Clmul},
-    {"avx2_pdep", "AVX2 marks, quote roles by pdep", kAvx2 | kFastPdep, WalkAvx2Pdep},
     {"avx2_pairs", "AVX2 marks, quotes paired across separators", kAvx2, WalkAvx2Pairs},
-    {"avx512_pdep", "AVX-512 marks, quote roles by pdep", kAvx512 | kFastPdep, WalkAvx512Pdep},
     {"avx512_pairs", "AVX-512 marks, quotes paired across separators", kAvx512, WalkAvx512Pairs},
+    {"sse2_lines", "SSE2 finds the name at line starts, else walks as sse2_pairs", 0, WalkSse2Pairs,
+     FindSse2Lines},
+    {"avx2_lines", "AVX2 finds the name at line starts, else walks as avx2_pairs", kAvx2,
+     WalkAvx2Pairs, FindAvx2Lines},
+    {"avx512_lines", "AVX-512 finds the name at line starts, else walks as avx512_pairs", kAvx512,
+     WalkAvx512Pairs, FindAvx512Lines},
 };
 
 }  // namespace

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "bits.h"
+#include "kernels.h"
+
+// Looks for where a wanted name may start a line, as a byte search does: most blocks pay for two
+// compares of 16-bit words that find the name's first two bytes at any offset; a block holding
+// them pays for the compares that find those bytes after a quote or an LF, and a name found
+// there for a look at its other bytes. For internal linkage, as in walk.h, and for the tier
+// files alone.
+namespace Scan {
+namespace {
+
+// Whether the name at p is the key's own bytes. A plain loop: this file sees no standard library.
+bool SameBytes(const char* p, const Cp932::Key& key) {
+  for (std::size_t i = 0; i < key.size; ++i) {
+    if (p[i] != key.bytes[i]) return false;
+  }
+  return true;
+}
+
+// Of the starts in a block, those whose name may still be key: all of them unless every text
+// that matches key holds its own bytes, and those that may run on past the data.
+std::uint64_t StartsThatMayBeKey(std::uint64_t starts, const char* block, const char* limit,
+                                 const Cp932::Key& key) {
+  if (!key.same_bytes) return starts;
+  for (std::uint64_t left = starts; left != 0; left &= left - 1) {
+    const std::uint64_t bit = left & (0 - left);
+    const char* p = block + BitIndex(bit);
+    // Bytes past the data, up to a block of them, are zeros, not the name's.
+    if (static_cast<std::size_t>(limit - p) >= key.size + kBlock && !SameBytes(p, key)) {
+      starts &= ~bit;
+    }
+  }
+  return starts;
+}
+
+// kWords: a block the pairs let through is looked at by compares of 16-bit words; without it,
+// and for a key whose first two bytes vary (every block then), byte by byte.
+template <class Lanes, bool kWords>
+std::size_t FindLines(const char* bytes, std::size_t blocks, const Cp932::Key& key,
+                      std::uint64_t* starts) {
+  using Bytes = typename Lanes::Bytes;
+  using Mask = typename Lanes::Mask;
+  Bytes first[8];
+  for (std::size_t i = 0; i < key.first_count; ++i) {
+    first[i] = Lanes::Splat(static_cast<char>(key.first[i]));
+  }
+  const Bytes second = Lanes::Splat(static_cast<char>(key.second));
+  const Bytes lf = Lanes::Splat('\n');
+  const char* const limit = bytes + blocks * kBlock;
+  // Where a name may begin at p: its first bytes, with an LF one or two bytes before them (the
+  // byte between, if any, is the caller's to look at).
+  const auto starts_at = [&](const char* p) {
+    const Bytes here = Lanes::Load(p);
+    Mask m = Lanes::Equal(here, first[0]);
+    for (std::size_t i = 1; i < key.first_count; ++i)
+      m = Lanes::Or(m, Lanes::Equal(here, first[i]));
+    if (key.second >= 0) m = Lanes::EqualWhere(m, Lanes::Load(p + 1), second);
+    return Lanes::Or(Lanes::EqualWhere(m, Lanes::Load(p - 1), lf),
+                     Lanes::EqualWhere(m, Lanes::Load(p - 2), lf));
+  };
+  // A quote (0x22) and an LF (0x0A) both become 0x2A once bits 3 and 5 are set, as of the other
+  // bytes only 0x02 and 0x2A do: the word of the byte before a name and its first byte then
+  // equals after_line, and the word of its first two bytes first_two.
+  const Bytes low_bits = Lanes::SplatWord(0x0028);
+  const Bytes after_line = Lanes::SplatWord(static_cast<std::uint16_t>(key.first[0] << 8 | 0x2A));
+  const Bytes first_two =
+      Lanes::SplatWord(static_cast<std::uint16_t>((key.second & 0xFF) << 8 | key.first[0]));
+  // The words of p..p+kWidth where a name's first byte is at an odd offset, and where at an even.
+  struct Words {
+    Mask odd, even;
+  };
+  const auto words_at = [&](const char* p) {
+    const Bytes here = Lanes::Load(p);
+    return Words{Lanes::EqualWordsWhere(Lanes::EqualWords(Lanes::Load(p + 1), first_two),
+                                        Lanes::OrBytes(here, low_bits), after_line),
+                 Lanes::EqualWordsWhere(Lanes::EqualWords(here, first_two),
+                                        Lanes::OrBytes(Lanes::Load(p - 1), low_bits), after_line)};
+  };
+  // The name's first two bytes as a word at any offset: two compares, which most blocks stop at,
+  // unless those bytes are common in the file.
+  const auto pairs_at = [&](const char* p) {
+    return Lanes::Or(Lanes::EqualWords(Lanes::Load(p), first_two),
+                     Lanes::EqualWords(Lanes::Load(p + 1), first_two));
+  };
+  constexpr std::uint64_t kOddBytes = 0xAAAAAAAAAAAAAAAA;
+  const bool one_form = key.first_count == 1 && key.second >= 0;
+  bool pairs = one_form;
+  std::size_t paired = 0;
+  for (std::size_t b = 0; b < blocks; ++b) {
+    const char* const block = bytes + b * kBlock;
+    if (pairs) {
+      Mask any = pairs_at(block);
+      for (int at = Lanes::kWidth; at < static_cast<int>(kBlock); at += Lanes::kWidth) {
+        any = Lanes::Or(any, pairs_at(block + at));
+      }
+      if (!Lanes::Any(any)) continue;
+      // Past about one block in 32 the mispredicted branches cost more than the compares below
+      // (measured), and rest of the buffer then goes on without them.
+      if (++paired > b / 32 + 8) pairs = false;
+    }
+    std::uint64_t may = 0;
+    if (kWords && one_form) {
+      Words w = words_at(block);
+      Mask any = Lanes::Or(w.odd, w.even);
+      for (int at = Lanes::kWidth; at < static_cast<int>(kBlock); at += Lanes::kWidth) {
+        w = words_at(block + at);
+        any = Lanes::Or(any, Lanes::Or(w.odd, w.even));
+      }
+      if (!Lanes::Any(any)) continue;
+      // Each word that holds sets both its bytes' bits.
+      for (int at = 0; at < static_cast<int>(kBlock); at += Lanes::kWidth) {
+        w = words_at(block + at);
+        may |= ((Lanes::WordBits(w.odd) & kOddBytes) | (Lanes::WordBits(w.even) & ~kOddBytes))
+               << at;
+      }
+    } else {
+      Mask any = starts_at(block);
+      for (int at = Lanes::kWidth; at < static_cast<int>(kBlock); at += Lanes::kWidth) {
+        any = Lanes::Or(any, starts_at(block + at));
+      }
+      if (!Lanes::Any(any)) continue;
+      for (int at = 0; at < static_cast<int>(kBlock); at += Lanes::kWidth) {
+        may |= Lanes::Bits(starts_at(block + at)) << at;
+      }
+    }
+    may = StartsThatMayBeKey(may, block, limit, key);
+    if (may != 0) {
+      *starts = may;
+      return b;
+    }
+  }
+  return blocks;
+}
+
+}  // namespace
+}  // namespace Scan
