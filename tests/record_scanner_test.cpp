@@ -129,4 +129,31 @@ TEST_F(Scanner, EveryTierFindsTheSameRecord) {
   }
 }
 
+// A name looked for by a later pair of its bytes, through buffers that end at every place in
+// and around it, so that its pair, its start or the bytes before it lie in the buffer before.
+TEST_F(Scanner, ANameByALaterPairAcrossEveryBufferEnd) {
+  std::string ab;
+  for (int i = 0; i < 6; ++i) ab += Record("ab", std::string(i % 3, '1'));
+  const std::vector<ScanCase> cases = {
+      {"a quoted name", ab + Record("abz", "1") + Record("n", "2"), "abz", "1"},
+      {"a bare name after it", ab + Record("abz", "1") + "abz,bare,,\r\n", "abz", "bare"},
+      {"a name running on past its pair", ab + Record("abzzzz", "1") + Record("n", "2"), "abzzzz",
+       "1"},
+  };
+  for (const ScanCase& c : cases) {
+    WriteFile(c.file);
+    for (const Tier& tier : RecordScanner::SupportedTiers()) {
+      for (size_t buffer = 20; buffer <= 200; ++buffer) {
+        SCOPED_TRACE(std::string(c.what) + ", tier " + tier.name + ", buffer " +
+                     std::to_string(buffer));
+        FileIo::Reader file;
+        ASSERT_TRUE(file.Open(AddressFile::kFileName));
+        const auto found = RecordScanner::FindLast(file, c.key, {tier, buffer});
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(found->PostalCode, *c.postal);
+      }
+    }
+  }
+}
+
 }  // namespace
