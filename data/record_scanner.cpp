@@ -6,8 +6,9 @@
 // a quote and then a byte that may not follow a closing quote there is read from that line's
 // start whatever lies before it: a quoted field running on to the line ends unread, and the
 // reader comes back line by line, as it does to a save (docs/file-format.md). For a key whose
-// first byte is such, one pass, as fast as a byte search (scan/find_lines.h), finds the lines
-// that open with a name that may be key, quoted or bare; the last quoted one that reads is the
+// first byte is such, one pass, as fast as a byte search (scan/find_lines.h) and looking for
+// the two bytes of key the file's start holds least often, finds the lines that open with a
+// name that may be key, quoted or bare; the last quoted one that reads is the
 // answer, unless a bare one comes later. Only then, or when the key starts otherwise, are the
 // records read in turn, from a sure record start (the file's start, or the answer so far), where
 // one of two paths reads on:
