@@ -6,8 +6,9 @@
 // a quote and then a byte that may not follow a closing quote there is read from that line's
 // start whatever lies before it: a quoted field running on to the line ends unread, and the
 // reader comes back line by line, as it does to a save (docs/file-format.md). For a key whose
-// first byte is such, one pass, as fast as a byte search (scan/find_lines.h), finds the lines
-// that open with a name that may be key, quoted or bare; the last quoted one that reads is the
+// first byte is such, one pass, as fast as a byte search (scan/find_lines.h) and looking for
+// the two bytes of key the file's start holds least often, finds the lines that open with a
+// name that may be key, quoted or bare; the last quoted one that reads is the
 // answer, unless a bare one comes later. Only then, or when the key starts otherwise, are the
 // records read in turn, from a sure record start (the file's start, or the answer so far), where
 // one of two paths reads on:
@@ -51,8 +52,9 @@ using Scan::kBlock;
 
 constexpr std::size_t kNone = SIZE_MAX;  // no buffer position
 
-// The kernels read 3 bytes before a block and 64 past the last one.
-constexpr std::size_t kBefore = 3;
+// The kernels read up to kCarry bytes before a block (the walks 3) and 64 past the last one.
+// Before the buffer those are zeros, or, for a search of line starts, the file's bytes before.
+constexpr std::size_t kCarry = Scan::kMostBefore;
 constexpr std::size_t kAfter = 64;
 
 constexpr std::size_t kPage = 4096;
@@ -105,9 +107,9 @@ class Scanner {
   Scanner(FileIo::Reader& file, std::size_t buffer_size)
       : file_(file),
         size_(std::max<std::size_t>(buffer_size, 1)),
-        storage_(new char[kBefore + kPage + BlocksFor(size_) * kBlock + kAfter]),
-        buffer_(Aligned(storage_.get() + kBefore)) {
-    std::memset(buffer_ - kBefore, 0, kBefore);
+        storage_(new char[kCarry + kPage + BlocksFor(size_) * kBlock + kAfter]),
+        buffer_(Aligned(storage_.get() + kCarry)) {
+    std::memset(buffer_ - kCarry, 0, kCarry);
   }
 
   std::uint64_t Offset() const { return base_ + pos_; }
@@ -207,33 +209,64 @@ class Scanner {
   // Reads the file from its start, the first buffer already filled, to its end, and finds the
   // line starts where a name that may be key begins.
   void FindLineStarts(Scan::FindFn find, const Cp932::Key& key, LineStarts* out) {
-    // The two bytes before each buffer are the last two before it; the file's start counts as a
+    Scan::FindState state;
+    state.anchor = RarestAnchor(find, key);
+    const std::size_t anchor = state.anchor;
+    // The bytes before each buffer are the last ones before it; the file's start counts as a
     // line's.
-    char before[2] = {0, '\n'};
+    std::array<char, kCarry> before{};
+    before.back() = '\n';
     while (!AtEnd()) {
-      buffer_[-2] = before[0];
-      buffer_[-1] = before[1];
+      std::memcpy(buffer_ - kCarry, before.data(), kCarry);
       const std::size_t blocks = BlocksFor(end_);
       for (std::size_t block = 0; block < blocks; ++block) {
         std::uint64_t starts = 0;
-        block += find(buffer_ + block * kBlock, blocks - block, key, &starts);
+        block += find(buffer_ + block * kBlock, blocks - block, key, &state, &starts);
         for (; block < blocks && starts != 0; starts &= starts - 1) {
           const std::size_t at =
               block * kBlock + static_cast<std::size_t>(std::countr_zero(starts));
           if (at >= end_ - 1) break;
-          WeighLineStart(at, key, out);
+          WeighLineStart(buffer_ + at - anchor, key, out);
         }
       }
-      // The last byte's second was not there for the kernel to compare.
+      // The last byte's next was not there for the kernel to compare.
       const auto last = static_cast<unsigned char>(buffer_[end_ - 1]);
-      if (std::find(key.first, key.first + key.first_count, last) != key.first + key.first_count) {
-        WeighLineStart(end_ - 1, key, out);
+      const bool may_anchor = anchor != 0 ? last == static_cast<unsigned char>(key.bytes[anchor])
+                                          : std::find(key.first, key.first + key.first_count,
+                                                      last) != key.first + key.first_count;
+      if (may_anchor) WeighLineStart(buffer_ + end_ - 1 - anchor, key, out);
+      if (end_ >= kCarry) {
+        std::memcpy(before.data(), buffer_ + end_ - kCarry, kCarry);
+      } else {
+        std::memmove(before.data(), before.data() + end_, kCarry - end_);
+        std::memcpy(before.data() + kCarry - end_, buffer_, end_);
       }
-      before[0] = end_ >= 2 ? buffer_[end_ - 2] : before[1];
-      before[1] = buffer_[end_ - 1];
       pos_ = end_;
     }
-    std::memset(buffer_ - kBefore, 0, kBefore);
+    std::memset(buffer_ - kCarry, 0, kCarry);
+  }
+
+  // Where in key to look for its names from: the two bytes the start of the file holds least
+  // often, so that few blocks stop the search; the first two unless every match holds the
+  // key's own bytes. The first two win a tie: the kernel looks at the bytes before them faster.
+  std::size_t RarestAnchor(Scan::FindFn find, const Cp932::Key& key) const {
+    if (!key.same_bytes) return 0;
+    constexpr std::size_t kSampleBlocks = 512;
+    const std::size_t blocks = std::min(BlocksFor(end_), kSampleBlocks);
+    std::size_t rarest = 0;
+    std::size_t fewest = SIZE_MAX;
+    for (std::size_t at = 0; at + 2 <= key.size && at + 2 < kCarry; ++at) {
+      Scan::FindState count;
+      count.anchor = at;
+      count.count = true;
+      std::uint64_t unused = 0;
+      find(buffer_, blocks, key, &count, &unused);
+      if (count.counted < fewest) {
+        rarest = at;
+        fewest = count.counted;
+      }
+    }
+    return rarest;
   }
 
   // Reads from offset afresh, not from what the buffer holds.
@@ -390,21 +423,23 @@ class Scanner {
     return {base_ + at, static_cast<std::uint64_t>(end - (buffer_ + at)), hash.Value()};
   }
 
-  // Keeps the line start before `at`, where a name that may be key begins, unless the bytes
-  // after it show that it is not key. Bytes past the buffer are not looked at: a name running
-  // on into the next is kept.
-  void WeighLineStart(std::size_t at, const Cp932::Key& key, LineStarts* out) const {
-    const char* const text = buffer_ + at;
-    const bool whole = end_ - at > key.size;
+  // Keeps the line start before text, where a name that may be key begins, unless the bytes
+  // after it show that it is not key. text is in the buffer or in the bytes kept before it.
+  // Bytes past the buffer are not looked at: a name running on into the next is kept.
+  void WeighLineStart(const char* text, const Cp932::Key& key, LineStarts* out) const {
+    const bool whole = buffer_ + end_ - text > static_cast<std::ptrdiff_t>(key.size);
     const auto is = [&](char after) {
       return key.Matches(text, key.size) && after == text[key.size];
     };
+    const auto offset = [&](std::ptrdiff_t delta) {
+      return base_ + static_cast<std::uint64_t>(text - buffer_ + delta);
+    };
     if (text[-1] == '"' && text[-2] == '\n') {
       if (whole && !is('"')) return;
-      out->quoted[out->quoted_seen++ % LineStarts::kKept] = base_ + at - 1;
+      out->quoted[out->quoted_seen++ % LineStarts::kKept] = offset(-1);
     } else if (text[-1] == '\n') {
       if (whole && !is(',') && !is('\r') && !is('\n')) return;
-      out->bare = base_ + at;
+      out->bare = offset(0);
     }
   }
 
@@ -420,7 +455,7 @@ class Scanner {
   FileIo::Reader& file_;
   std::size_t size_;
   std::unique_ptr<char[]> storage_;
-  char* buffer_;            // in storage_, on a page boundary, kBefore bytes of zeros before it
+  char* buffer_;            // in storage_, on a page boundary, kCarry bytes of zeros before it
   std::uint64_t base_ = 0;  // file offset of buffer_[0]
   std::size_t pos_ = 0;
   std::size_t end_ = 0;

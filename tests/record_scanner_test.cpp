@@ -36,6 +36,10 @@ struct ScanCase {
 // Every tier, through buffers small and large, finds what the careful path alone must find.
 TEST_F(Scanner, EveryTierFindsTheSameRecord) {
   const std::string run = WholeRecords(200);
+  // A start of the file where a key's first two bytes are common and its later ones are not, so
+  // that the search looks for its names by a later pair.
+  std::string ab;
+  for (int i = 0; i < 40; ++i) ab += Record("ab", std::string(i % 5, '1'));
   const std::vector<ScanCase> cases = {
       {"a clean run", run + Record("k", "last") + run, "k", "last"},
       {"the last record of the file", run + Record("k", "last"), "k", "last"},
@@ -87,6 +91,16 @@ TEST_F(Scanner, EveryTierFindsTheSameRecord) {
        run + Record("k", "1") + "\"j\",\"\",\"\",\"a\r\n\"k\",\"2\",\"\",\"\"\r\n" + run, "k", "2"},
       {"a later record named key that does not read",
        run + Record("k", "1") + "\"k\",\"x\"y\",\"\",\"\"\r\n" + run, "k", "1"},
+      {"a name found by a later pair of its bytes", ab + run + Record("abz", "1") + run, "abz",
+       "1"},
+      {"by a later pair, the last record of the file", ab + run + Record("abz", "1"), "abz", "1"},
+      {"by a later pair, bare fields after the match",
+       ab + Record("abz", "1") + run + "abz,bare,,\r\n" + run, "abz", "bare"},
+      {"by a later pair, a later record that does not read",
+       ab + Record("abz", "1") + "\"abz\",\"x\"y\",\"\",\"\"\r\n" + run, "abz", "1"},
+      {"by a later pair, the pair inside other fields",
+       ab + Record("abz", "1") + Record("q", "abz") + "\"q\",\"\",\"\",\"x\r\nabz\"\r\n" + run,
+       "abz", "1"},
       {"many later records named key that do not read",
        run + Record("k", "1") +
            [] {
@@ -110,6 +124,33 @@ TEST_F(Scanner, EveryTierFindsTheSameRecord) {
         if (found) {
           EXPECT_EQ(found->PostalCode, *c.postal);
         }
+      }
+    }
+  }
+}
+
+// A name looked for by a later pair of its bytes, through buffers that end at every place in
+// and around it, so that its pair, its start or the bytes before it lie in the buffer before.
+TEST_F(Scanner, ANameByALaterPairAcrossEveryBufferEnd) {
+  std::string ab;
+  for (int i = 0; i < 6; ++i) ab += Record("ab", std::string(i % 3, '1'));
+  const std::vector<ScanCase> cases = {
+      {"a quoted name", ab + Record("abz", "1") + Record("n", "2"), "abz", "1"},
+      {"a bare name after it", ab + Record("abz", "1") + "abz,bare,,\r\n", "abz", "bare"},
+      {"a name running on past its pair", ab + Record("abzzzz", "1") + Record("n", "2"), "abzzzz",
+       "1"},
+  };
+  for (const ScanCase& c : cases) {
+    WriteFile(c.file);
+    for (const Tier& tier : RecordScanner::SupportedTiers()) {
+      for (size_t buffer = 20; buffer <= 200; ++buffer) {
+        SCOPED_TRACE(std::string(c.what) + ", tier " + tier.name + ", buffer " +
+                     std::to_string(buffer));
+        FileIo::Reader file;
+        ASSERT_TRUE(file.Open(AddressFile::kFileName));
+        const auto found = RecordScanner::FindLast(file, c.key, {tier, buffer});
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(found->PostalCode, *c.postal);
       }
     }
   }

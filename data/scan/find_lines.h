@@ -38,11 +38,62 @@ std::uint64_t StartsThatMayBeKey(std::uint64_t starts, const char* block, const 
   return starts;
 }
 
+// The name by the two bytes of key at state->anchor, at any offset: two compares of 16-bit words
+// a block. Each name they find is looked at whole, the bytes before it too, before it is given.
+template <class Lanes>
+std::size_t FindByAnchor(const char* bytes, std::size_t blocks, const Cp932::Key& key,
+                         FindState* state, std::uint64_t* starts) {
+  using Mask = typename Lanes::Mask;
+  const std::size_t anchor = state->anchor;
+  const auto pair = Lanes::SplatWord(
+      static_cast<std::uint16_t>(static_cast<unsigned char>(key.bytes[anchor + 1]) << 8 |
+                                 static_cast<unsigned char>(key.bytes[anchor])));
+  const char* const limit = bytes + blocks * kBlock;
+  constexpr std::uint64_t kEvenBytes = 0x5555555555555555;
+  for (std::size_t b = 0; b < blocks; ++b) {
+    const char* const block = bytes + b * kBlock;
+    Mask any = Lanes::None();
+    for (int at = 0; at < static_cast<int>(kBlock); at += Lanes::kWidth) {
+      any = Lanes::Or(any, Lanes::Or(Lanes::EqualWords(Lanes::Load(block + at), pair),
+                                     Lanes::EqualWords(Lanes::Load(block + at + 1), pair)));
+    }
+    if (!Lanes::Any(any)) continue;
+    if (state->count) {
+      ++state->counted;
+      continue;
+    }
+    // Each word that holds sets both its bytes' bits; its first byte is the anchor's.
+    std::uint64_t anchors = 0;
+    for (int at = 0; at < static_cast<int>(kBlock); at += Lanes::kWidth) {
+      const std::uint64_t even = Lanes::WordBits(Lanes::EqualWords(Lanes::Load(block + at), pair));
+      const std::uint64_t odd =
+          Lanes::WordBits(Lanes::EqualWords(Lanes::Load(block + at + 1), pair));
+      anchors |= ((even & kEvenBytes) | ((odd & kEvenBytes) << 1)) << at;
+    }
+    for (std::uint64_t left = anchors; left != 0; left &= left - 1) {
+      const std::uint64_t bit = left & (0 - left);
+      const char* const name = block + BitIndex(bit) - anchor;
+      const bool line = name[-1] == '\n' || (name[-1] == '"' && name[-2] == '\n');
+      // Bytes past the data, up to a block of them, are zeros, not the name's.
+      const bool whole = limit - name >= static_cast<std::ptrdiff_t>(key.size + kBlock);
+      if (!line || (whole && !SameBytes(name, key))) anchors &= ~bit;
+    }
+    if (anchors != 0) {
+      *starts = anchors;
+      return b;
+    }
+  }
+  return blocks;
+}
+
 // kWords: a block the pairs let through is looked at by compares of 16-bit words; without it,
 // and for a key whose first two bytes vary (every block then), byte by byte.
 template <class Lanes, bool kWords>
 std::size_t FindLines(const char* bytes, std::size_t blocks, const Cp932::Key& key,
-                      std::uint64_t* starts) {
+                      FindState* state, std::uint64_t* starts) {
+  if (state->anchor != 0 || state->count) {
+    return FindByAnchor<Lanes>(bytes, blocks, key, state, starts);
+  }
   using Bytes = typename Lanes::Bytes;
   using Mask = typename Lanes::Mask;
   Bytes first[8];

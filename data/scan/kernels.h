@@ -43,17 +43,30 @@ std::size_t WalkAvx2Pairs(const char* bytes, std::size_t blocks, const Cp932::Ke
 std::size_t WalkAvx512Pairs(const char* bytes, std::size_t blocks, const Cp932::Key& key,
                             WalkState* state);
 
-// Looks through `blocks` blocks for bytes that may begin a wanted name at the start of a line:
-// one of key.first (followed by key.second, when that is known) one or two bytes after an LF.
-// Returns the index of the first block holding any, with those bytes' mask in
-// *starts, or blocks. Reads 2 bytes before bytes and 64 past the end. key has a first byte.
+// How a search of line starts looks for the name: by the two bytes of key at anchor, counted
+// (count set: the blocks holding them are added to counted, and nothing is found) or found.
+// An anchor past 0 is only for a key whose matches all hold its own bytes.
+struct FindState {
+  std::size_t anchor = 0;
+  bool count = false;
+  std::size_t counted = 0;
+};
+
+// The most bytes before its start a search of line starts reads, as its anchor allows.
+inline constexpr std::size_t kMostBefore = 64;
+
+// Looks through `blocks` blocks for where a wanted name may begin a line: a name whose bytes at
+// state->anchor are key's there (those of key.first and key.second for anchor 0), one or two
+// bytes after an LF. Returns the index of the first block holding such an anchor, with the mask
+// of the anchors in *starts (of the names' starts for anchor 0), or blocks. Reads
+// anchor + 2 bytes before bytes, and 64 past the end. key has a first byte.
 using FindFn = std::size_t (*)(const char* bytes, std::size_t blocks, const Cp932::Key& key,
-                               std::uint64_t* starts);
+                               FindState* state, std::uint64_t* starts);
 std::size_t FindSse2Lines(const char* bytes, std::size_t blocks, const Cp932::Key& key,
-                          std::uint64_t* starts);
+                          FindState* state, std::uint64_t* starts);
 std::size_t FindAvx2Lines(const char* bytes, std::size_t blocks, const Cp932::Key& key,
-                          std::uint64_t* starts);
+                          FindState* state, std::uint64_t* starts);
 std::size_t FindAvx512Lines(const char* bytes, std::size_t blocks, const Cp932::Key& key,
-                            std::uint64_t* starts);
+                            FindState* state, std::uint64_t* starts);
 
 }  // namespace Scan
