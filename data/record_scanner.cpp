@@ -211,7 +211,6 @@ class Scanner {
   void FindLineStarts(Scan::FindFn find, const Cp932::Key& key, LineStarts* out) {
     Scan::FindState state;
     state.anchor = RarestAnchor(find, key);
-    const std::size_t anchor = state.anchor;
     // The bytes before each buffer are the last ones before it; the file's start counts as a
     // line's.
     std::array<char, kCarry> before{};
@@ -226,10 +225,11 @@ class Scanner {
           const std::size_t at =
               block * kBlock + static_cast<std::size_t>(std::countr_zero(starts));
           if (at >= end_ - 1) break;
-          WeighLineStart(buffer_ + at - anchor, key, out);
+          WeighLineStart(buffer_ + at - state.anchor, key, out);
         }
       }
       // The last byte's next was not there for the kernel to compare.
+      const std::size_t anchor = state.anchor;
       const auto last = static_cast<unsigned char>(buffer_[end_ - 1]);
       const bool may_anchor = anchor != 0 ? last == static_cast<unsigned char>(key.bytes[anchor])
                                           : std::find(key.first, key.first + key.first_count,

@@ -156,4 +156,30 @@ TEST_F(Scanner, ANameByALaterPairAcrossEveryBufferEnd) {
   }
 }
 
+// The later pair chosen by the file's start proves common further on: the search goes on by the
+// first two bytes, from the block before, wherever the name lies against that block.
+TEST_F(Scanner, ANameWhereALaterPairProvesCommon) {
+  std::string start;
+  while (start.size() < 40 * 1024) start += Record("abcdef", "");
+  for (const Tier& tier : RecordScanner::SupportedTiers()) {
+    if (tier.find == nullptr) continue;
+    for (int before = 60; before < 100; ++before) {
+      for (int shift = 0; shift < 64; shift += 3) {
+        std::string file = start + Record("q", std::string(static_cast<size_t>(shift), '1'));
+        for (int i = 0; i < before; ++i) file += Record("q", "fz");
+        file += Record("abcdefz", "1") + Record("q", "fz");
+        WriteFile(file);
+        SCOPED_TRACE(std::string("tier ") + tier.name + ", " + std::to_string(before) +
+                     " records before, shifted by " + std::to_string(shift));
+        FileIo::Reader reader;
+        ASSERT_TRUE(reader.Open(AddressFile::kFileName));
+        const auto found =
+            RecordScanner::FindLast(reader, "abcdefz", {tier, RecordScanner::kBufferSize});
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(found->PostalCode, "1");
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -50,6 +50,7 @@ std::size_t FindByAnchor(const char* bytes, std::size_t blocks, const Cp932::Key
                                  static_cast<unsigned char>(key.bytes[anchor])));
   const char* const limit = bytes + blocks * kBlock;
   constexpr std::uint64_t kEvenBytes = 0x5555555555555555;
+  std::size_t paired = 0;
   for (std::size_t b = 0; b < blocks; ++b) {
     const char* const block = bytes + b * kBlock;
     Mask any = Lanes::None();
@@ -61,6 +62,12 @@ std::size_t FindByAnchor(const char* bytes, std::size_t blocks, const Cp932::Key
     if (state->count) {
       ++state->counted;
       continue;
+    }
+    // Past about one block in 32, as for the first two bytes, these are no rarer than those: the
+    // caller goes on by those, from the block before, where a name may start whose pair is here.
+    if (++paired > b / 32 + 8 && b >= 1) {
+      state->anchor = 0;
+      return b - 1;
     }
     // Each word that holds sets both its bytes' bits; its first byte is the anchor's.
     std::uint64_t anchors = 0;
@@ -89,11 +96,8 @@ std::size_t FindByAnchor(const char* bytes, std::size_t blocks, const Cp932::Key
 // kWords: a block the pairs let through is looked at by compares of 16-bit words; without it,
 // and for a key whose first two bytes vary (every block then), byte by byte.
 template <class Lanes, bool kWords>
-std::size_t FindLines(const char* bytes, std::size_t blocks, const Cp932::Key& key,
-                      FindState* state, std::uint64_t* starts) {
-  if (state->anchor != 0 || state->count) {
-    return FindByAnchor<Lanes>(bytes, blocks, key, state, starts);
-  }
+std::size_t FindByFirst(const char* bytes, std::size_t blocks, const Cp932::Key& key,
+                        std::uint64_t* starts) {
   using Bytes = typename Lanes::Bytes;
   using Mask = typename Lanes::Mask;
   Bytes first[8];
@@ -186,6 +190,18 @@ std::size_t FindLines(const char* bytes, std::size_t blocks, const Cp932::Key& k
     }
   }
   return blocks;
+}
+
+// By state->anchor, or by the first two bytes once it is 0.
+template <class Lanes, bool kWords>
+std::size_t FindLines(const char* bytes, std::size_t blocks, const Cp932::Key& key,
+                      FindState* state, std::uint64_t* starts) {
+  if (state->anchor == 0 && !state->count) {
+    return FindByFirst<Lanes, kWords>(bytes, blocks, key, starts);
+  }
+  const std::size_t stop = FindByAnchor<Lanes>(bytes, blocks, key, state, starts);
+  if (state->anchor != 0 || state->count || stop == blocks) return stop;
+  return stop + FindByFirst<Lanes, kWords>(bytes + stop * kBlock, blocks - stop, key, starts);
 }
 
 }  // namespace

@@ -45,7 +45,8 @@ std::size_t WalkAvx512Pairs(const char* bytes, std::size_t blocks, const Cp932::
 
 // How a search of line starts looks for the name: by the two bytes of key at anchor, counted
 // (count set: the blocks holding them are added to counted, and nothing is found) or found.
-// An anchor past 0 is only for a key whose matches all hold its own bytes.
+// An anchor past 0 is only for a key whose matches all hold its own bytes; the search sets it
+// to 0 when those bytes prove common, and goes on by the first two.
 struct FindState {
   std::size_t anchor = 0;
   bool count = false;
@@ -58,7 +59,8 @@ inline constexpr std::size_t kMostBefore = 64;
 // Looks through `blocks` blocks for where a wanted name may begin a line: a name whose bytes at
 // state->anchor are key's there (those of key.first and key.second for anchor 0), one or two
 // bytes after an LF. Returns the index of the first block holding such an anchor, with the mask
-// of the anchors in *starts (of the names' starts for anchor 0), or blocks. Reads
+// of the anchors in *starts (of the names' starts for anchor 0, as state->anchor then is), or
+// blocks. Reads
 // anchor + 2 bytes before bytes, and 64 past the end. key has a first byte.
 using FindFn = std::size_t (*)(const char* bytes, std::size_t blocks, const Cp932::Key& key,
                                FindState* state, std::uint64_t* starts);
