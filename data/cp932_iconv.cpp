@@ -42,6 +42,13 @@ class Converter {
   iconv_t cd_;
 };
 
+// Code page 932 to wchar_t, which on these systems holds a whole character: glibc converts to
+// it without loading a module of its own, as it would for UTF-32.
+Converter& FromCp932() {
+  thread_local Converter from_cp932("WCHAR_T", "CP932");
+  return from_cp932;
+}
+
 }  // namespace
 
 bool EncodeChar(char32_t c, std::string& out) {
@@ -56,14 +63,13 @@ bool EncodeChar(char32_t c, std::string& out) {
 }
 
 bool DecodeChar(std::string_view bytes, char32_t& c) {
-  thread_local Converter from_cp932("UTF-32LE", "CP932");
-  unsigned char buf[8];
+  wchar_t buf[2];
   size_t n = sizeof buf;
-  if (!from_cp932.Run(bytes.data(), bytes.size(), reinterpret_cast<char*>(buf), n) || n != 4) {
+  if (!FromCp932().Run(bytes.data(), bytes.size(), reinterpret_cast<char*>(buf), n) ||
+      n != sizeof(wchar_t)) {
     return false;
   }
-  c = static_cast<char32_t>(buf[0] | buf[1] << 8 | buf[2] << 16 |
-                            static_cast<char32_t>(buf[3]) << 24);
+  c = static_cast<char32_t>(buf[0]);
   return true;
 }
 
@@ -82,7 +88,7 @@ std::uint16_t OneEncodedAgain(std::uint16_t code) {
 // took about 0.15 ms.
 std::vector<std::uint16_t> EncodedAgain(const std::vector<std::uint16_t>& codes) {
   std::vector<std::uint16_t> again(codes);
-  Converter decoder("WCHAR_T", "CP932");
+  Converter& decoder = FromCp932();
   Converter encoder("CP932", "WCHAR_T");
   const auto one_by_one = [&] {
     for (size_t k = 0; k < codes.size(); ++k) again[k] = OneEncodedAgain(codes[k]);
