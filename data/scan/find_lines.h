@@ -22,18 +22,21 @@ bool SameBytes(const char* p, const Cp932::Key& key) {
   return true;
 }
 
-// Of the starts in a block, those whose name may still be key: all of them unless every text
-// that matches key holds its own bytes, and those that may run on past the data.
+// Whether the name at p, in data that ends before limit, may still be key: unless every text
+// that matches key holds its own bytes, always; and a name that may run on past the data.
+bool NameMayBeKey(const char* p, const char* limit, const Cp932::Key& key) {
+  // Bytes past the data, up to a block of them, are zeros, not the name's.
+  if (!key.same_bytes || limit - p < static_cast<std::ptrdiff_t>(key.size + kBlock)) return true;
+  return SameBytes(p, key);
+}
+
+// Of the starts in a block, those whose name may still be key.
 std::uint64_t StartsThatMayBeKey(std::uint64_t starts, const char* block, const char* limit,
                                  const Cp932::Key& key) {
   if (!key.same_bytes) return starts;
   for (std::uint64_t left = starts; left != 0; left &= left - 1) {
     const std::uint64_t bit = left & (0 - left);
-    const char* p = block + BitIndex(bit);
-    // Bytes past the data, up to a block of them, are zeros, not the name's.
-    if (static_cast<std::size_t>(limit - p) >= key.size + kBlock && !SameBytes(p, key)) {
-      starts &= ~bit;
-    }
+    if (!NameMayBeKey(block + BitIndex(bit), limit, key)) starts &= ~bit;
   }
   return starts;
 }
@@ -81,9 +84,7 @@ std::size_t FindByAnchor(const char* bytes, std::size_t blocks, const Cp932::Key
       const std::uint64_t bit = left & (0 - left);
       const char* const name = block + BitIndex(bit) - anchor;
       const bool line = name[-1] == '\n' || (name[-1] == '"' && name[-2] == '\n');
-      // Bytes past the data, up to a block of them, are zeros, not the name's.
-      const bool whole = limit - name >= static_cast<std::ptrdiff_t>(key.size + kBlock);
-      if (!line || (whole && !SameBytes(name, key))) anchors &= ~bit;
+      if (!line || !NameMayBeKey(name, limit, key)) anchors &= ~bit;
     }
     if (anchors != 0) {
       *starts = anchors;
