@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,9 @@ struct WindowRow {
   // 0 where it is not.
   int control_height_at_144 = 0;
 };
+
+// Names the row in ctest's list rather than dumping its bytes.
+void PrintTo(const WindowRow& row, std::ostream* os) { *os << row.name; }
 
 const WindowRow kWindows[] = {
     {"Menu",
