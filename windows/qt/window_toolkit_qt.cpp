@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -362,17 +363,35 @@ constexpr char kNoConnection[] =
     "QIROのウィンドウを表示できません（画面につなげません）。"
     "デスクトップの中から起動してください。\n";
 
+// What Qt says while the application object is made: held back until it is made, and dropped
+// if it cannot be, when a fatal message can only be Qt finding no platform it can start on. The
+// program then says so itself, rather than with Qt's English and an abort.
+struct HeldMessage {
+  QtMsgType type;
+  std::string file, function, category;
+  int line;
+  QString text;
+};
 QtMessageHandler qt_handler = nullptr;
+std::vector<HeldMessage> held;
 
-// While the application object is made, a fatal message can only be Qt finding no platform it
-// can start on: the program says so itself, rather than with Qt's text and an abort.
 void StartingHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  if (type != QtFatalMsg) {
-    if (qt_handler) qt_handler(type, context, text);
-    return;
+  if (type == QtFatalMsg) {
+    std::fputs(kNoConnection, stderr);
+    std::_Exit(1);
   }
-  std::fputs(kNoConnection, stderr);
-  std::_Exit(1);
+  const auto copy = [](const char* s) { return std::string(s ? s : ""); };
+  held.push_back({type, copy(context.file), copy(context.function), copy(context.category),
+                  context.line, text});
+}
+
+void PassOnHeldMessages() {
+  for (const HeldMessage& message : held) {
+    const QMessageLogContext context(message.file.c_str(), message.line, message.function.c_str(),
+                                     message.category.c_str());
+    if (qt_handler) qt_handler(message.type, context, message.text);
+  }
+  held.clear();
 }
 
 }  // namespace
@@ -396,6 +415,7 @@ int Run(int argc, char* argv[], const std::function<void()>& start) {
   qt_handler = qInstallMessageHandler(StartingHandler);
   QApplication application(argc, argv);
   qInstallMessageHandler(qt_handler);
+  PassOnHeldMessages();
   SetUpApplication();
   if (!RunGuarded(nullptr, start)) return 1;
   return QApplication::exec();
