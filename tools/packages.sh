@@ -18,3 +18,6 @@ QIRO_SPREADSHEET_PACKAGES=(libreoffice-calc-nogui python3-uno)
 QIRO_WINDOWS_PACKAGES=(nsis xvfb locales)
 # tools/startup-time: a virtual X display, and fc-match to name the Japanese face.
 QIRO_STARTUP_PACKAGES=(xvfb x11-utils fontconfig)
+# tools/ci/38-wayland: a headless Wayland compositor with Xwayland, Qt's Wayland plugin for the
+# program to pass over, and tools to find and capture its window on the Xwayland display.
+QIRO_WAYLAND_PACKAGES=(weston xwayland qt6-wayland xdotool x11-utils imagemagick fonts-noto-cjk)

@@ -1,6 +1,7 @@
 #include "window_toolkit.h"
 
 #include <exception>
+#include <new>
 
 #include "address_file_error.h"
 
@@ -10,15 +11,17 @@ namespace {
 
 int loaded_count = 0;
 
+// Only the address file's own messages are shown as they are: any other what() is a library's
+// English, which the user cannot act on.
 std::string FailureMessage(std::exception_ptr failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const AddressFileError& error) {
     return error.what();
-  } catch (const std::exception& error) {
-    return std::string("処理を続けられませんでした（") + error.what() + "）。";
+  } catch (const std::bad_alloc&) {
+    return "メモリーが足りないため、処理を続けられませんでした。";
   } catch (...) {
-    return "処理を続けられませんでした（原因のわからないエラーです）。";
+    return "予期しないエラーのため、処理を続けられませんでした。";
   }
 }
 

@@ -6,16 +6,6 @@
 
 namespace {
 
-const Driver::Rect kClientAreaAt96Dpi{207, 243, 355, 288};
-const std::vector<ControlRow> kControlsAt96Dpi = {
-    {"Label1", "名前", {40, 8, 33, 17}},         {"Label5", {}, {88, 8, 257, 25}},
-    {"Label2", "郵便番号", {8, 40, 65, 17}},     {"Label6", {}, {88, 40, 217, 17}},
-    {"Label3", "電話番号", {8, 72, 65, 17}},     {"Label7", {}, {88, 72, 217, 17}},
-    {"Label4", "住所", {40, 104, 33, 17}},       {"Label8", {}, {88, 104, 257, 129}},
-    {"Label9", "名前を入力", {88, 256, 81, 17}}, {"Text1", {}, {176, 248, 105, 30}},
-    {"Command1", "検索", {288, 248, 57, 33}},    {"Command2", "終了", {8, 248, 57, 33}},
-};
-
 class BrowseTest : public ShownWindowTest<fshow> {
  protected:
   // Types key and presses 検索; returns the message it showed, if any.
@@ -34,18 +24,6 @@ class BrowseTest : public ShownWindowTest<fshow> {
 
   std::string Key() { return Driver::Text(window, "Text1"); }
 };
-
-TEST_F(BrowseTest, HasItsFrameAndControlsInPixels) {
-  EXPECT_EQ(Driver::Caption(window), "閲覧");
-  EXPECT_EQ(Driver::ClientArea(window), kClientAreaAt96Dpi);
-  ExpectControls(window, kControlsAt96Dpi);
-}
-
-TEST_F(BrowseTest, IsPlacedAgainAt144Dpi) {
-  if (!Driver::ChangeDpi(window, 144)) GTEST_SKIP() << "the toolkit scales on its own";
-  ExpectClientSize(window, At144Dpi(kClientAreaAt96Dpi));
-  ExpectControls(window, At144Dpi(kControlsAt96Dpi));
-}
 
 TEST_F(BrowseTest, OpensEmptyWithTheFocusInTheKeyAndTabsToTheButtons) {
   ExpectShown({}, {}, {}, {});

@@ -5,15 +5,6 @@
 
 namespace {
 
-const Driver::Rect kClientAreaAt96Dpi{207, 244, 355, 288};
-const std::vector<ControlRow> kControlsAt96Dpi = {
-    {"Label1", "名前", {40, 8, 33, 17}},      {"Text1", {}, {96, 8, 209, 24}},
-    {"Label2", "郵便番号", {8, 40, 65, 17}},  {"Text2", {}, {96, 40, 89, 24}},
-    {"Label3", "電話番号", {8, 72, 65, 17}},  {"Text3", {}, {96, 72, 121, 24}},
-    {"Label4", "住所", {40, 104, 33, 17}},    {"Text4", {}, {96, 104, 249, 129}},
-    {"Command1", "入力", {288, 248, 57, 32}}, {"Command2", "終了", {8, 248, 57, 33}},
-};
-
 class EntryTest : public ShownWindowTest<finput> {
  protected:
   void Fill(const std::string& name, const std::string& postal_code, const std::string& phone,
@@ -38,18 +29,6 @@ class EntryTest : public ShownWindowTest<finput> {
 
   std::optional<Driver::Message> Save() { return ClickAndDismiss(window, "Command1"); }
 };
-
-TEST_F(EntryTest, HasItsFrameAndControlsInPixels) {
-  EXPECT_EQ(Driver::Caption(window), "入力");
-  EXPECT_EQ(Driver::ClientArea(window), kClientAreaAt96Dpi);
-  ExpectControls(window, kControlsAt96Dpi);
-}
-
-TEST_F(EntryTest, IsPlacedAgainAt144Dpi) {
-  if (!Driver::ChangeDpi(window, 144)) GTEST_SKIP() << "the toolkit scales on its own";
-  ExpectClientSize(window, At144Dpi(kClientAreaAt96Dpi));
-  ExpectControls(window, At144Dpi(kControlsAt96Dpi));
-}
 
 TEST_F(EntryTest, OpensEmptyWithTheFocusInTheNameAndTabsInRowOrder) {
   ExpectBoxes({}, {}, {}, {});

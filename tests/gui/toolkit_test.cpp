@@ -1,4 +1,5 @@
 #include <functional>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -35,17 +36,20 @@ using ToolkitTest = ShownWindowTest<Probe>;
 
 TEST_F(ToolkitTest, AFailureLeavingAHandlerIsShownAndTheProgramGoesOn) {
   const std::string address_file_message =
-      "data.csv に書き込めません（ディスクの空き容量がありません）。";
+      "data.csvに書き込めません（ディスクの空き容量がありません）。";
   const struct {
     const char* what;
     std::function<void()> thrower;
     std::string message;
   } cases[] = {
       {"address file", [&] { throw AddressFileError(address_file_message); }, address_file_message},
-      {"other std::exception", [] { throw std::runtime_error("bad thing"); },
-       "処理を続けられませんでした（bad thing）。"},
+      {"out of memory", [] { throw std::bad_alloc(); },
+       "メモリーが足りないため、処理を続けられませんでした。"},
+      {"other std::exception, whose English is not shown",
+       [] { throw std::runtime_error("bad thing"); },
+       "予期しないエラーのため、処理を続けられませんでした。"},
       {"not an exception", [] { throw 42; },
-       "処理を続けられませんでした（原因のわからないエラーです）。"},
+       "予期しないエラーのため、処理を続けられませんでした。"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

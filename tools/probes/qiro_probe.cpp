@@ -16,7 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "window_text.h"
+
 namespace {
+
+using WindowToolkit::WindowText;
 
 const wchar_t* const kMenuButtons[] = {L"入力", L"閲覧", L"終了"};
 // Wine's first start of a program in a fresh prefix takes a few seconds.
@@ -43,13 +47,6 @@ void Say(const std::wstring& line) { Write(STD_OUTPUT_HANDLE, line); }
 int Fail(const std::wstring& why) {
   Write(STD_ERROR_HANDLE, L"qiro_probe: " + why);
   return 1;
-}
-
-std::wstring WindowText(HWND window) {
-  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(
-      static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-  return text;
 }
 
 bool SameText(const std::wstring& a, const std::wstring& b) {

@@ -50,6 +50,18 @@ QIcon ProgramIcon();
 // windows' backs (the windows count themselves).
 void SetUpApplication();
 
+// The platform plugin the program starts Qt on, when the user named none: the X display wherever
+// there is one, Xwayland's too, since the compositor of a Wayland session ignores the places, the
+// taskbar hint and the frame the windows ask for.
+enum class Platform {
+  kUsers,    // QT_QPA_PLATFORM or -platform names one: Qt takes it
+  kXcb,      // DISPLAY is set
+  kWayland,  // a Wayland display alone
+  kNone,     // no display at all: the program says so and ends
+};
+Platform ChoosePlatform(int argc, const char* const argv[], const char* qpa_platform,
+                        const char* display, const char* wayland_display);
+
 // The top-level widget that shows window.
 QWidget* Widget(const Window* window);
 

@@ -13,7 +13,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -22,9 +26,6 @@
 #ifdef QIRO_HAVE_XCB
 #include <xcb/xcb.h>
 #include <QGuiApplication>
-
-#include <cstdlib>
-#include <cstring>
 #endif
 
 #ifdef QIRO_HAVE_FONTCONFIG
@@ -338,8 +339,83 @@ void Button::keyPressEvent(QKeyEvent* event) {
   QPushButton::keyPressEvent(event);
 }
 
+Platform ChoosePlatform(int argc, const char* const argv[], const char* qpa_platform,
+                        const char* display, const char* wayland_display) {
+  const auto set = [](const char* value) { return value && *value; };
+  if (set(qpa_platform)) return Platform::kUsers;
+  for (int i = 1; i < argc; ++i) {
+    // Qt takes its options with one dash or two.
+    if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) {
+      return Platform::kUsers;
+    }
+  }
+  if (set(display)) return Platform::kXcb;
+  return set(wayland_display) ? Platform::kWayland : Platform::kNone;
+}
+
+namespace {
+
+// On the standard error stream: with no screen there is nowhere else to say it.
+constexpr char kNoScreen[] =
+    "QIROのウィンドウを表示できません（画面が見つかりません）。"
+    "デスクトップの中から起動してください。\n";
+constexpr char kNoConnection[] =
+    "QIROのウィンドウを表示できません（画面につなげません）。"
+    "デスクトップの中から起動してください。\n";
+
+// What Qt says while the application object is made: held back until it is made, and dropped
+// if it cannot be, when a fatal message can only be Qt finding no platform it can start on. The
+// program then says so itself, rather than with Qt's English and an abort.
+struct HeldMessage {
+  QtMsgType type;
+  std::string file, function, category;
+  int line;
+  QString text;
+};
+QtMessageHandler qt_handler = nullptr;
+std::vector<HeldMessage> held;
+
+void StartingHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtFatalMsg) {
+    std::fputs(kNoConnection, stderr);
+    std::_Exit(1);
+  }
+  const auto copy = [](const char* s) { return std::string(s ? s : ""); };
+  held.push_back({type, copy(context.file), copy(context.function), copy(context.category),
+                  context.line, text});
+}
+
+void PassOnHeldMessages() {
+  for (const HeldMessage& message : held) {
+    const QMessageLogContext context(message.file.c_str(), message.line, message.function.c_str(),
+                                     message.category.c_str());
+    if (qt_handler) qt_handler(message.type, context, message.text);
+  }
+  held.clear();
+}
+
+}  // namespace
+
 int Run(int argc, char* argv[], const std::function<void()>& start) {
+  switch (ChoosePlatform(argc, argv, std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),
+                         std::getenv("WAYLAND_DISPLAY"))) {
+    case Platform::kXcb:
+      // Wayland second: a DISPLAY left over from another session still finds a Wayland one.
+      qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+      break;
+    case Platform::kNone:
+      std::fputs(kNoScreen, stderr);
+      return 1;
+    case Platform::kWayland:
+      qputenv("QT_QPA_PLATFORM", "wayland");
+      break;
+    case Platform::kUsers:
+      break;
+  }
+  qt_handler = qInstallMessageHandler(StartingHandler);
   QApplication application(argc, argv);
+  qInstallMessageHandler(qt_handler);
+  PassOnHeldMessages();
   SetUpApplication();
   if (!RunGuarded(nullptr, start)) return 1;
   return QApplication::exec();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "resource_ids.h"
+#include "window_text.h"
 
 namespace WindowToolkit {
 
@@ -193,13 +194,6 @@ HFONT FittingFont(UINT dpi) {
   }
   ReleaseDC(nullptr, screen);
   return font;
-}
-
-std::wstring WindowText(HWND window) {
-  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(
-      static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-  return text;
 }
 
 // Shows, for the message box, that the program takes no other input: the other frames are

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "driver.h"
+#include "window_text.h"
 
 namespace Driver {
 namespace {
 
 using WindowToolkit::FrameHandle;
+using WindowToolkit::WindowText;
 
 HWND Control(const WindowToolkit::Window* window, const char* name) {
   HWND found = WindowToolkit::ControlNamed(window, name);
@@ -24,13 +26,6 @@ std::wstring ClassName(HWND window) {
   wchar_t name[64] = {};
   GetClassNameW(window, name, 64);
   return name;
-}
-
-std::wstring WindowText(HWND window) {
-  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(
-      static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-  return text;
 }
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
