@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "cp932_platform.h"
@@ -94,6 +95,24 @@ size_t DecodeOne(std::string_view bytes, char32_t& c) {
   return len;
 }
 
+// Of each two-byte sequence, the two-byte sequence the encoder writes for its character, or the
+// sequence itself when it is not a character or the encoder writes none or one byte.
+std::vector<uint16_t> EncodedAgain(const std::vector<uint16_t>& codes) {
+  std::vector<uint16_t> again(codes);
+  if (Platform::EncodedAgainAtOnce(codes, again)) return again;
+  for (size_t k = 0; k < codes.size(); ++k) {
+    const char pair[2] = {static_cast<char>(codes[k] >> 8), static_cast<char>(codes[k] & 0xFF)};
+    char32_t c;
+    std::string bytes;
+    again[k] = codes[k];
+    if (Platform::DecodeChar({pair, 2}, c) && Platform::EncodeChar(c, bytes) && bytes.size() == 2) {
+      again[k] = static_cast<uint16_t>(static_cast<unsigned char>(bytes[0]) << 8 |
+                                       static_cast<unsigned char>(bytes[1]));
+    }
+  }
+  return again;
+}
+
 // Where a character has several byte forms, the one the encoder writes.
 
 class CanonicalForms {
@@ -106,7 +125,7 @@ class CanonicalForms {
           codes.push_back(static_cast<uint16_t>(lead << 8 | t));
       }
     }
-    const std::vector<uint16_t> canonical = Platform::EncodedAgain(codes);
+    const std::vector<uint16_t> canonical = EncodedAgain(codes);
     for (size_t l = 0; l < kAlternateLeads.size(); ++l) {
       for (unsigned t = 0; t < 256; ++t) {
         table_[l * 256 + t] = static_cast<uint16_t>(kAlternateLeads[l] << 8 | t);
