@@ -38,8 +38,10 @@ Why WhyOf(Error err) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
       return Why::kNoSpace;
+#ifdef ERROR_DISK_QUOTA_EXCEEDED
     case ERROR_DISK_QUOTA_EXCEEDED:
       return Why::kQuota;
+#endif
     case ERROR_FILE_TOO_LARGE:
       return Why::kTooLarge;
     case ERROR_ACCESS_DENIED:
