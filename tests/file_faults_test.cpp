@@ -488,12 +488,17 @@ int InChild(const std::function<bool()>& body) {
 
 #ifdef __linux__
 
-// Makes every later call of system call nr in this process fail with err.
-bool FailSystemCall(long nr, int err) {
+// Makes every later call of system call nr in this process fail with err; with command, only
+// those whose second argument it is (fcntl's command).
+bool FailSystemCall(long nr, int err, std::optional<__u32> command = std::nullopt) {
+  const __u32 fail = SECCOMP_RET_ERRNO | (static_cast<__u32>(err) & SECCOMP_RET_DATA);
   sock_filter filter[] = {
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<__u32>(nr), 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<__u32>(err) & SECCOMP_RET_DATA)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<__u32>(nr), 0, 4),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, command.value_or(0), 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, command ? SECCOMP_RET_ALLOW : fail),
+      BPF_STMT(BPF_RET | BPF_K, fail),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
   };
   const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
@@ -532,13 +537,8 @@ TEST_F(FileFaults, WaitWithoutItsDescriptorOrThread) {
   const std::string before = "\"a\",\"1\",\"\",\"\"\r\n";
   WriteFile(before);
   const std::vector<WantCase> cases = {
-      {"no descriptor left: the save's own is the last",
-       [] {
-         const int lowest = ::open("/dev/null", O_RDONLY);
-         ::close(lowest);
-         const rlimit r{static_cast<rlim_t>(lowest) + 1, static_cast<rlim_t>(lowest) + 1};
-         return setrlimit(RLIMIT_NOFILE, &r) == 0;
-       },
+      {"no descriptor left for the wait",
+       [] { return FailSystemCall(SYS_fcntl, EMFILE, F_DUPFD_CLOEXEC); },
        "data.csvに書き込めません（開いているファイルが多すぎます）。"},
       {"no thread left",
        [] { return FailSystemCall(SYS_clone3, EAGAIN) && FailSystemCall(SYS_clone, EAGAIN); },
