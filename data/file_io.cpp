@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "address_file_error.h"
+#include "cp932.h"
 #include "file_platform.h"
 
 namespace FileIo {
@@ -276,51 +277,6 @@ void Reader::Unlock() {
 
 namespace {
 
-// Reads one UTF-8 character at i, strictly; false for bytes that are none.
-bool NextUtf8(std::string_view s, size_t& i, char32_t& c) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  size_t len = 1;
-  char32_t min = 0;
-  if (b0 < 0x80) {
-    c = b0;
-  } else if (b0 >= 0xC2 && b0 <= 0xDF) {
-    len = 2, min = 0x80, c = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    len = 3, min = 0x800, c = b0 & 0x0F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    len = 4, min = 0x10000, c = b0 & 0x07;
-  } else {
-    return false;
-  }
-  if (s.size() - i < len) return false;
-  for (size_t k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) return false;
-    c = (c << 6) | (b & 0x3F);
-  }
-  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-  i += len;
-  return true;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // Characters a name in a message box must not hold: controls and NUL, which end or break the
 // text, line breaks, and the marks that turn the text around it right to left.
 bool Unshowable(char32_t c) {
@@ -335,7 +291,7 @@ bool Unshowable(char32_t c) {
 std::optional<std::vector<std::string>> OfficeLockFields(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
     char32_t c;
-    if (!NextUtf8(text, i, c)) return std::nullopt;
+    if (!Cp932::NextUtf8(text, i, c)) return std::nullopt;
   }
   std::vector<std::string> fields(1);
   size_t i = 0;
@@ -358,13 +314,13 @@ std::string ShownName(std::string_view name) {
   size_t count = 0;
   for (size_t i = 0; i < name.size();) {
     char32_t c;
-    if (!NextUtf8(name, i, c)) return {};  // a field split inside a character by a backslash
+    if (!Cp932::NextUtf8(name, i, c)) return {};  // a field split inside a character by a backslash
     if (Unshowable(c)) continue;
     if (count++ == kOfficeUserMost) {
       shown += "…";
       break;
     }
-    AppendUtf8(shown, c);
+    Cp932::AppendUtf8(shown, c);
   }
   return shown;
 }
