@@ -25,7 +25,7 @@ std::string EncodeField(const std::string& text, const char* label, bool one_lin
   }
   if (text.find('"') != std::string::npos) {
     throw AddressFileError(std::string("「") + label +
-                           "」に二重引用符 (\") があります。二重引用符は保存できません。");
+                           "」に二重引用符（\"）があります。二重引用符は保存できません。");
   }
   if (one_line && text.find_first_of("\r\n") != std::string::npos) {
     throw AddressFileError(std::string("「") + label +
@@ -41,10 +41,10 @@ std::string EncodeField(const std::string& text, const char* label, bool one_lin
       shown += "」";
     }
     if (encoded.missing.size() > kShown) {
-      shown += " ほか " + std::to_string(encoded.missing.size() - kShown) + " 文字";
+      shown += "ほか" + std::to_string(encoded.missing.size() - kShown) + "文字";
     }
-    throw AddressFileError(std::string("「") + label + "」の文字 " + shown +
-                           " は data.csv に保存できません（シフトJISにない文字です）。");
+    throw AddressFileError(std::string("「") + label + "」の文字" + shown + "は" + kFileName +
+                           "に保存できません（シフトJISにない文字です）。");
   }
   return std::move(encoded.bytes);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "cp932_platform.h"
@@ -51,35 +52,6 @@ char32_t WindowsEquivalent(char32_t c) {
   }
 }
 
-// Reads one UTF-8 character, strictly: no overlong forms, surrogates or values past U+10FFFF.
-bool NextUtf8(std::string_view s, size_t& i, char32_t& c) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  size_t len;
-  char32_t min;
-  if (b0 < 0x80) {
-    c = b0;
-    ++i;
-    return true;
-  } else if (b0 >= 0xC2 && b0 <= 0xDF) {
-    len = 2, min = 0x80, c = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    len = 3, min = 0x800, c = b0 & 0x0F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    len = 4, min = 0x10000, c = b0 & 0x07;
-  } else {
-    return false;
-  }
-  if (s.size() - i < len) return false;
-  for (size_t k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) return false;
-    c = (c << 6) | (b & 0x3F);
-  }
-  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-  i += len;
-  return true;
-}
-
 // Decodes the character at the start of bytes and returns its length, or 0 when the bytes
 // start no character. Only the platform's table decides, within the code page's byte ranges.
 size_t DecodeOne(std::string_view bytes, char32_t& c) {
@@ -94,6 +66,24 @@ size_t DecodeOne(std::string_view bytes, char32_t& c) {
   return len;
 }
 
+// Of each two-byte sequence, the two-byte sequence the encoder writes for its character, or the
+// sequence itself when it is not a character or the encoder writes none or one byte.
+std::vector<uint16_t> EncodedAgain(const std::vector<uint16_t>& codes) {
+  std::vector<uint16_t> again(codes);
+  if (Platform::EncodedAgainAtOnce(codes, again)) return again;
+  for (size_t k = 0; k < codes.size(); ++k) {
+    const char pair[2] = {static_cast<char>(codes[k] >> 8), static_cast<char>(codes[k] & 0xFF)};
+    char32_t c;
+    std::string bytes;
+    again[k] = codes[k];
+    if (Platform::DecodeChar({pair, 2}, c) && Platform::EncodeChar(c, bytes) && bytes.size() == 2) {
+      again[k] = static_cast<uint16_t>(static_cast<unsigned char>(bytes[0]) << 8 |
+                                       static_cast<unsigned char>(bytes[1]));
+    }
+  }
+  return again;
+}
+
 // Where a character has several byte forms, the one the encoder writes.
 
 class CanonicalForms {
@@ -106,7 +96,7 @@ class CanonicalForms {
           codes.push_back(static_cast<uint16_t>(lead << 8 | t));
       }
     }
-    const std::vector<uint16_t> canonical = Platform::EncodedAgain(codes);
+    const std::vector<uint16_t> canonical = EncodedAgain(codes);
     for (size_t l = 0; l < kAlternateLeads.size(); ++l) {
       for (unsigned t = 0; t < 256; ++t) {
         table_[l * 256 + t] = static_cast<uint16_t>(kAlternateLeads[l] << 8 | t);
@@ -183,6 +173,34 @@ bool SameTextInFull(std::string_view stored, std::string_view key) {
 }
 
 }  // namespace
+
+bool NextUtf8(std::string_view s, size_t& i, char32_t& c) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  size_t len;
+  char32_t min;
+  if (b0 < 0x80) {
+    c = b0;
+    ++i;
+    return true;
+  } else if (b0 >= 0xC2 && b0 <= 0xDF) {
+    len = 2, min = 0x80, c = b0 & 0x1F;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    len = 3, min = 0x800, c = b0 & 0x0F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    len = 4, min = 0x10000, c = b0 & 0x07;
+  } else {
+    return false;
+  }
+  if (s.size() - i < len) return false;
+  for (size_t k = 1; k < len; ++k) {
+    const auto b = static_cast<unsigned char>(s[i + k]);
+    if ((b & 0xC0) != 0x80) return false;
+    c = (c << 6) | (b & 0x3F);
+  }
+  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+  i += len;
+  return true;
+}
 
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {

@@ -31,4 +31,8 @@ size_t DecodePiece(std::string_view bytes, bool more, std::string& out);
 // Appends one character as UTF-8.
 void AppendUtf8(std::string& out, char32_t c);
 
+// Reads the UTF-8 character at s[i] into c and moves i past it, strictly: false, i left, for an
+// overlong form, a surrogate, a value past U+10FFFF or bytes that are no character.
+bool NextUtf8(std::string_view s, size_t& i, char32_t& c);
+
 }  // namespace Cp932

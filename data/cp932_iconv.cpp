@@ -73,28 +73,14 @@ bool DecodeChar(std::string_view bytes, char32_t& c) {
   return true;
 }
 
-// Each code again the slow way: a decode and an encode of its own.
-std::uint16_t OneEncodedAgain(std::uint16_t code) {
-  const char pair[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
-  char32_t c;
-  std::string bytes;
-  if (!DecodeChar({pair, 2}, c) || !EncodeChar(c, bytes) || bytes.size() != 2) return code;
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[0]) << 8 |
-                                    static_cast<unsigned char>(bytes[1]));
-}
-
 // Two passes over all the codes, each an iconv call until it sticks at a code it cannot take,
 // instead of two calls a code: the table these build is built at every start, and that way it
 // took about 0.15 ms.
-std::vector<std::uint16_t> EncodedAgain(const std::vector<std::uint16_t>& codes) {
-  std::vector<std::uint16_t> again(codes);
+bool EncodedAgainAtOnce(const std::vector<std::uint16_t>& codes,
+                        std::vector<std::uint16_t>& again) {
   Converter& decoder = FromCp932();
   Converter encoder("CP932", "WCHAR_T");
-  const auto one_by_one = [&] {
-    for (size_t k = 0; k < codes.size(); ++k) again[k] = OneEncodedAgain(codes[k]);
-    return again;
-  };
-  if (!decoder.Ok() || !encoder.Ok()) return one_by_one();
+  if (!decoder.Ok() || !encoder.Ok()) return false;
   std::string pairs;
   for (const std::uint16_t code : codes) {
     pairs += static_cast<char>(code >> 8);
@@ -112,7 +98,7 @@ std::vector<std::uint16_t> EncodedAgain(const std::vector<std::uint16_t>& codes)
     const size_t taken = (pairs.size() - 2 * i - in_left) / 2;
     if ((pairs.size() - in_left) % 2 != 0 ||
         static_cast<size_t>(out - out_start) != taken * sizeof(wchar_t)) {
-      return one_by_one();
+      return false;
     }
     i += taken;
     if (i < codes.size()) chars[i++] = 0;  // stuck there: not a character
@@ -141,11 +127,11 @@ std::vector<std::uint16_t> EncodedAgain(const std::vector<std::uint16_t>& codes)
       }
       b += two ? 2 : 1;
     }
-    if (b != static_cast<size_t>(out - bytes.data())) return one_by_one();
+    if (b != static_cast<size_t>(out - bytes.data())) return false;
     i += taken;
     if (i < end) ++i;  // stuck there: the character keeps its code
   }
-  return again;
+  return true;
 }
 
 }  // namespace Cp932::Platform

@@ -16,10 +16,10 @@ bool EncodeChar(char32_t c, std::string& out);
 // Decodes the one- or two-byte sequence at bytes, or returns false when it is not a character.
 bool DecodeChar(std::string_view bytes, char32_t& c);
 
-// Of each two-byte sequence (lead << 8 | trail), the two-byte sequence the encoder writes for
-// its character, or the sequence itself when it is not a character or the encoder writes none
-// or one byte. The same as DecodeChar then EncodeChar for each, in fewer calls where that is
-// cheaper.
-std::vector<std::uint16_t> EncodedAgain(const std::vector<std::uint16_t>& codes);
+// Of each two-byte sequence (lead << 8 | trail) in codes, the two-byte sequence the encoder
+// writes for its character, into again (as long as codes): what DecodeChar then EncodeChar give
+// for each, in fewer calls. Returns false, again then anyhow, where the platform has no cheaper
+// way than those two calls a code.
+bool EncodedAgainAtOnce(const std::vector<std::uint16_t>& codes, std::vector<std::uint16_t>& again);
 
 }  // namespace Cp932::Platform

@@ -36,18 +36,9 @@ bool DecodeChar(std::string_view bytes, char32_t& c) {
   return true;
 }
 
-std::vector<std::uint16_t> EncodedAgain(const std::vector<std::uint16_t>& codes) {
-  std::vector<std::uint16_t> again(codes);
-  for (std::uint16_t& code : again) {
-    const char pair[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
-    char32_t c;
-    std::string bytes;
-    if (DecodeChar({pair, 2}, c) && EncodeChar(c, bytes) && bytes.size() == 2) {
-      code = static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[0]) << 8 |
-                                        static_cast<unsigned char>(bytes[1]));
-    }
-  }
-  return again;
+// Two calls a code cost little here.
+bool EncodedAgainAtOnce(const std::vector<std::uint16_t>&, std::vector<std::uint16_t>&) {
+  return false;
 }
 
 }  // namespace Cp932::Platform

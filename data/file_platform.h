@@ -2,31 +2,45 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <utility>
 
 #include "native_file.h"
 
 // The porting seam of the file services, one implementation a platform (file_posix.cpp,
-// file_win32.cpp): a wrapper a system call, which only file_io.cpp calls. A failure that the
-// caller has no choice about throws AddressFileError, naming the file and the system's reason;
-// one it must act on comes back as the system's Error, 0 for none.
-namespace FileIo {
+// file_win32.cpp): a wrapper a system call, which only file_io.cpp calls. Every call returns the
+// system's Error, 0 for none; what it means to the user, and what follows, file_io.cpp decides.
+namespace FileIo::Platform {
 
-// What failed, as the user's message says it.
-enum class Action { kOpen, kRead, kWrite, kUndo };
+// What an error means, for the words the user is given.
+enum class Why {
+  kOther,
+  kMissing,     // no such file
+  kNotAFolder,  // a part of the path is no folder
+  kFolder,      // a folder has the file's name
+  kNotAFile,    // a device, a FIFO, a link where none is followed
+  kNoSpace,
+  kQuota,
+  kTooLarge,
+  kDenied,
+  kReadOnly,
+  kIo,
+  kTooManyFiles,
+  kNoMemory,
+  kLoop,
+  kBusy,           // another holds the lock
+  kOpenElsewhere,  // Windows: another program opened the file without sharing it
+  kCutShort,       // the file ended before the bytes it knew of
+};
 
-namespace Platform {
-
-// The system's reason for err, in the user's words.
-std::string Reason(Error err);
+Why WhyOf(Error err);
 
 // The error a read reports when a file ends before the bytes it knew of.
 extern const Error kCutShort;
 
-// How a file is opened: to read; to read and append to one that exists; or creating it.
-enum class Access { kRead, kAppend, kCreate };
+// How a file is opened: to read; to read one that is another program's, never following a link
+// to it; to read and append to one that exists; or creating it.
+enum class Access { kRead, kPeek, kAppend, kCreate };
 
 // Whether a lock lets other readers in.
 enum class Lock { kShared, kExclusive };
@@ -40,37 +54,44 @@ Error SyncFolder(const char* name);
 class File {
  public:
   File() = default;
-  explicit File(NativeFile native, const char* name = "") : name_(name), native_(native) {}
-  ~File();
+  ~File() { Close(); }
   File(const File&) = delete;
   File& operator=(const File&) = delete;
-  File(File&& other) noexcept
-      : name_(other.name_), native_(std::exchange(other.native_, kNoFile)) {}
+  File(File&& other) noexcept : native_(std::exchange(other.native_, kNoFile)) {}
   File& operator=(File&& other) noexcept {
-    std::swap(name_, other.name_);
     std::swap(native_, other.native_);
     return *this;
   }
 
-  NativeFile native() const { return native_; }
+  bool IsOpen() const { return native_ != kNoFile; }
 
-  // Opens name, which must outlive the file, as access says. Returns false when there is no such
-  // file (never for kCreate); throws when it is a folder, a device or a pipe, or cannot be opened.
-  bool Open(const char* name, Access access);
-  // The file's size now; throws as a failure to open it.
-  std::uint64_t Size() const;
-  // Reads up to size bytes; 0 at the end of the file.
-  std::size_t Read(char* buffer, std::size_t size);
+  // Opens name as access says, without blocking, and only a regular file: a device or a FIFO
+  // takes a save and keeps nothing, or never lets a search end. kCreate makes one when none is
+  // there.
+  Error Open(const char* name, Access access);
+  void Close();
+  Error Size(std::uint64_t& size) const;
+  // Reads up to size bytes; got is 0 at the end of the file.
+  Error Read(char* buffer, std::size_t size, std::size_t& got);
   // Moves to an offset from the start of the file.
-  void Seek(std::uint64_t offset);
+  Error Seek(std::uint64_t offset);
   // Reads up to size bytes at offset, fewer only at the end of the file; the position is left
   // anywhere.
-  std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t size);
-  // Takes the lock on kLockByte, waiting at most kLockWait, since a program that locks the whole
-  // file must not freeze the window; throws, as a failure to do action, when it does not get it.
-  // The wait is the system's, so savers take turns even when one saves without a pause.
-  void LockWithin(Lock lock, Action action);
+  Error ReadAt(std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got);
+
+  // The lock on kLockByte (file_io.h), taken only when it is free: kBusy's error when another
+  // holds it.
+  Error TryLock(Lock lock);
+  // Whether a Duplicate may wait for the lock on this file's behalf, so that the wait can be
+  // given up. Where it may not (POSIX kernels before 3.15), only Wait on the file itself is safe.
+  bool WaitsOnDuplicate() const;
+  // Another handle of the same open file, which holds the locks it takes for this one too.
+  Error Duplicate(File& copy) const;
+  // Waits as long as it takes for the lock. The wait is the system's, so savers take turns even
+  // when one saves without a pause.
+  Error Wait(Lock lock);
   Error Unlock();
+
   // Writes all of bytes at the end of the file, wherever that is by then: a program that does
   // not take the lock may have written since.
   Error WriteAtEnd(std::string_view bytes);
@@ -78,13 +99,20 @@ class File {
   Error Sync();
   // Cuts the file back to size bytes.
   Error Truncate(std::uint64_t size);
-  // Throws the AddressFileError that says action on the file failed with err.
-  [[noreturn]] void Fail(Action action, Error err) const;
+  // Whether name still names this file: a first save that failed removes the one it made.
+  Error IsAt(const char* name, bool& at) const;
+  // Removes name, which this file is and which holds no byte, unless another may still write to
+  // it; closes the file either way. Called with the lock held.
+  Error RemoveIfEmpty(const char* name);
 
  private:
-  const char* name_ = "";
   NativeFile native_ = kNoFile;
 };
 
-}  // namespace Platform
-}  // namespace FileIo
+#ifndef _WIN32
+// A test hook: runs, when set, on the saving thread just before it takes back a SIGXFSZ that its
+// write may have raised, to send signals at that moment.
+extern void (*before_size_signal_taken_back)();
+#endif
+
+}  // namespace FileIo::Platform

@@ -6,60 +6,67 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
-#include <memory>
-#include <optional>
+#include <ctime>
 #include <string>
 #include <string_view>
 
-#include "address_file_error.h"
 #include "file_io.h"
 #include "file_platform.h"
 
 namespace FileIo::Platform {
+namespace {
 
-const Error kCutShort = EIO;
+// What Open gives for a device, a FIFO or, where no link is followed, a link: no errno says it.
+constexpr Error kNotRegular = -2;
 
-std::string Reason(Error err) {
+}  // namespace
+
+const Error kCutShort = -3;
+
+Why WhyOf(Error err) {
   switch (err) {
+    case ENOENT:
+      return Why::kMissing;
+    case ENOTDIR:
+      return Why::kNotAFolder;
+    case EISDIR:
+      return Why::kFolder;
+    case kNotRegular:
+      return Why::kNotAFile;
     case ENOSPC:
-      return "ディスクの空き容量がありません";
+      return Why::kNoSpace;
 #ifdef EDQUOT
     case EDQUOT:
-      return "ディスクの使用量が上限に達しています";
+      return Why::kQuota;
 #endif
     case EFBIG:
-      return "ファイルが大きすぎます";
+      return Why::kTooLarge;
     case EACCES:
     case EPERM:
-      return "アクセスが拒否されました";
+      return Why::kDenied;
     case EROFS:
-      return "読み取り専用の場所です";
-    case EISDIR:
-      return std::string(kFolderReason);
-    case ENOENT:
-      return "ファイルまたはフォルダーがありません";
-    case ENOTDIR:
-      return "パスの途中がフォルダーではありません";
+      return Why::kReadOnly;
     case EIO:
-      return "入出力エラーが起きました";
+      return Why::kIo;
     case EMFILE:
     case ENFILE:
-      return "開いているファイルが多すぎます";
+      return Why::kTooManyFiles;
+    case ENOMEM:
+      return Why::kNoMemory;
     case ELOOP:
-      return "リンクが循環しています";
+      return Why::kLoop;
     case EAGAIN:
-      return "ほかのプログラムが使用中です";
+      return Why::kBusy;
+    case kCutShort:
+      return Why::kCutShort;
     default:
-      return std::strerror(err);
+      return Why::kOther;
   }
 }
 
-namespace {
+void (*before_size_signal_taken_back)() = nullptr;
 
-[[noreturn]] void Fail(const char* name, Action action, int err) {
-  throw AddressFileError(Message(name, action, Reason(err)));
-}
+namespace {
 
 // Repeats a system call that a signal cut short.
 template <class Call>
@@ -71,39 +78,30 @@ auto Retry(Call call) {
 }
 static_assert(sizeof(off_t) >= sizeof kLockByte, "the lock byte needs 64-bit file offsets");
 
-// Takes (F_WRLCK, F_RDLCK) or lets go of (F_UNLCK) the lock on kLockByte, waiting for it or not.
-// Open file description locks belong to this open, so two threads exclude each other and closing
-// another descriptor of the file keeps them; kernels before 3.15 only have the process's kind.
-int LockByte(int fd, short type, bool wait) {
+// Takes (F_WRLCK, F_RDLCK) or lets go of (F_UNLCK) the lock on kLockByte, waiting for it or not;
+// 0 or errno, EAGAIN when another holds it. Open file description locks belong to this open, so
+// two threads exclude each other and closing another descriptor of the file keeps them; kernels
+// before 3.15 only have the process's kind.
+Error LockByte(int fd, short type, bool wait) {
   struct flock range {};
   range.l_type = type;
   range.l_whence = SEEK_SET;
   range.l_start = static_cast<off_t>(kLockByte);
   range.l_len = 1;
+  int result = -1;
 #ifdef F_OFD_SETLKW
-  const int result = Retry([&] { return ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &range); });
-  if (result == 0 || errno != EINVAL) return result;
+  result = Retry([&] { return ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &range); });
+  if (result != 0 && errno == EINVAL)
 #endif
-  return Retry([&] { return ::fcntl(fd, wait ? F_SETLKW : F_SETLK, &range); });
-}
-
-bool HasOpenFileLocks(int fd) {
-#ifdef F_OFD_GETLK
-  struct flock range {};
-  range.l_type = F_RDLCK;
-  range.l_whence = SEEK_SET;
-  range.l_start = static_cast<off_t>(kLockByte);
-  range.l_len = 1;
-  return ::fcntl(fd, F_OFD_GETLK, &range) == 0;
-#else
-  (void)fd;
-  return false;
-#endif
+    result = Retry([&] { return ::fcntl(fd, wait ? F_SETLKW : F_SETLK, &range); });
+  if (result == 0) return 0;
+  return errno == EACCES ? EAGAIN : errno;
 }
 
 // A write past the file-size limit raises SIGXFSZ, whose default action ends the process halfway
 // through the record. Held off in this thread, the write fails with EFBIG instead, and its
-// signal is taken back before the old mask returns.
+// signal is taken back, without waiting, before the old mask returns: another thread may take a
+// signal sent to the whole process first.
 class SizeLimitSignalHeld {
  public:
   SizeLimitSignalHeld() {
@@ -112,12 +110,12 @@ class SizeLimitSignalHeld {
     pthread_sigmask(SIG_BLOCK, &xfsz_, &old_);
   }
   ~SizeLimitSignalHeld() {
-    sigset_t pending;
-    int taken = 0;
     // One held off before this save is the caller's, not the write's.
-    if (!sigismember(&old_, SIGXFSZ) && sigpending(&pending) == 0 &&
-        sigismember(&pending, SIGXFSZ)) {
-      sigwait(&xfsz_, &taken);
+    if (!sigismember(&old_, SIGXFSZ)) {
+      if (before_size_signal_taken_back != nullptr) before_size_signal_taken_back();
+      const timespec now{};
+      while (sigtimedwait(&xfsz_, nullptr, &now) == SIGXFSZ) {
+      }
     }
     pthread_sigmask(SIG_SETMASK, &old_, nullptr);
   }
@@ -140,89 +138,107 @@ std::string FolderOf(const char* name) {
 }  // namespace
 
 Error SyncFolder(const char* name) {
-  const File folder(
-      Retry([&] { return ::open(FolderOf(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
-  if (folder.native() < 0) return errno;
-  return Retry([&] { return ::fsync(folder.native()); }) == 0 ? 0 : errno;
+  const int folder =
+      Retry([&] { return ::open(FolderOf(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (folder < 0) return errno;
+  const Error err = Retry([&] { return ::fsync(folder); }) == 0 ? 0 : errno;
+  ::close(folder);
+  return err;
 }
 
-File::~File() {
+void File::Close() {
   if (native_ >= 0) ::close(native_);
+  native_ = kNoFile;
 }
 
-// Opens without blocking, since a FIFO would wait for its other end forever, and refuses what is
-// not a regular file: a device or a FIFO takes a save and keeps nothing, or never lets a search
-// end.
-bool File::Open(const char* name, Access access) {
-  name_ = name;
-  const int flags = access == Access::kRead     ? O_RDONLY
-                    : access == Access::kAppend ? O_RDWR | O_APPEND
-                                                : O_RDWR | O_APPEND | O_CREAT;
-  native_ = Retry([&] { return ::open(name, flags | O_NONBLOCK | O_CLOEXEC, 0666); });
-  if (native_ < 0) {
-    if (errno == ENOENT && access != Access::kCreate) return false;
-    Fail(Action::kOpen, errno);
-  }
+// Opens without blocking, since a FIFO would wait for its other end forever, then waits on reads
+// as a regular file does.
+Error File::Open(const char* name, Access access) {
+  Close();
+  int flags = O_RDONLY;
+  if (access == Access::kPeek) flags = O_RDONLY | O_NOFOLLOW;
+  if (access == Access::kAppend) flags = O_RDWR | O_APPEND;
+  if (access == Access::kCreate) flags = O_RDWR | O_APPEND | O_CREAT;
+  const int fd = Retry([&] { return ::open(name, flags | O_NONBLOCK | O_CLOEXEC, 0666); });
+  if (fd < 0) return errno;
+  native_ = fd;
   struct stat st;
-  if (::fstat(native_, &st) != 0) Fail(Action::kOpen, errno);
-  if (S_ISDIR(st.st_mode)) Fail(Action::kOpen, EISDIR);
-  if (!S_ISREG(st.st_mode)) throw AddressFileError(Message(name, Action::kOpen, kNotAFileReason));
-  const int status = ::fcntl(native_, F_GETFL);
-  if (status < 0 || ::fcntl(native_, F_SETFL, status & ~O_NONBLOCK) != 0) {
-    Fail(Action::kOpen, errno);
+  Error err = 0;
+  if (::fstat(fd, &st) != 0) {
+    err = errno;
+  } else if (S_ISDIR(st.st_mode)) {
+    err = EISDIR;
+  } else if (!S_ISREG(st.st_mode)) {
+    err = kNotRegular;
+  } else if (const int status = ::fcntl(fd, F_GETFL);
+             status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    err = errno;
   }
-  return true;
+  if (err != 0) Close();
+  return err;
 }
 
-std::uint64_t File::Size() const {
+Error File::Size(std::uint64_t& size) const {
   struct stat st;
-  if (::fstat(native_, &st) != 0) Fail(Action::kOpen, errno);
-  return static_cast<std::uint64_t>(st.st_size);
+  if (::fstat(native_, &st) != 0) return errno;
+  size = static_cast<std::uint64_t>(st.st_size);
+  return 0;
 }
 
-size_t File::Read(char* buffer, size_t size) {
-  const ssize_t got = Retry([&] { return ::read(native_, buffer, size); });
-  if (got < 0) Fail(Action::kRead, errno);
-  return static_cast<size_t>(got);
+Error File::Read(char* buffer, size_t size, size_t& got) {
+  const ssize_t n = Retry([&] { return ::read(native_, buffer, size); });
+  if (n < 0) return errno;
+  got = static_cast<size_t>(n);
+  return 0;
 }
 
-void File::Seek(std::uint64_t offset) {
-  if (::lseek(native_, static_cast<off_t>(offset), SEEK_SET) < 0) Fail(Action::kRead, errno);
+Error File::Seek(std::uint64_t offset) {
+  return ::lseek(native_, static_cast<off_t>(offset), SEEK_SET) < 0 ? errno : 0;
 }
 
-size_t File::ReadAt(std::uint64_t offset, char* buffer, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t got = Retry([&] {
-      return ::pread(native_, buffer + done, size - done, static_cast<off_t>(offset + done));
+Error File::ReadAt(std::uint64_t offset, char* buffer, size_t size, size_t& got) {
+  got = 0;
+  while (got < size) {
+    const ssize_t n = Retry([&] {
+      return ::pread(native_, buffer + got, size - got, static_cast<off_t>(offset + got));
     });
-    if (got < 0) Fail(Action::kRead, errno);
-    if (got == 0) break;
-    done += static_cast<size_t>(got);
+    if (n < 0) return errno;
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
   }
-  return done;
+  return 0;
 }
 
-void File::LockWithin(Lock lock, Action action) {
-  const short type = lock == Lock::kShared ? F_RDLCK : F_WRLCK;
-  if (LockByte(native_, type, false) == 0) return;
-  if (errno != EAGAIN && errno != EACCES) Fail(action, errno);
-  // The waiting thread needs a descriptor of its own, but closing it would drop every lock of
-  // the process's kind: without locks of the open file, only an unbounded wait is safe.
-  if (!HasOpenFileLocks(native_)) {
-    if (LockByte(native_, type, true) != 0) Fail(action, errno);
-    return;
-  }
-  const auto waiter = std::make_shared<File>(::fcntl(native_, F_DUPFD_CLOEXEC, 0));
-  if (waiter->native() < 0) Fail(action, errno);
-  const std::optional<int> err =
-      WaitAtMost([waiter, type] { return LockByte(waiter->native(), type, true) == 0 ? 0 : errno; },
-                 [waiter] { LockByte(waiter->native(), F_UNLCK, false); });
-  if (!err) throw AddressFileError(BusyMessage(name_, action));
-  if (*err != 0) Fail(action, *err);
+Error File::TryLock(Lock lock) {
+  return LockByte(native_, lock == Lock::kShared ? F_RDLCK : F_WRLCK, false);
 }
 
-Error File::Unlock() { return LockByte(native_, F_UNLCK, false) == 0 ? 0 : errno; }
+bool File::WaitsOnDuplicate() const {
+#ifdef F_OFD_GETLK
+  struct flock range {};
+  range.l_type = F_RDLCK;
+  range.l_whence = SEEK_SET;
+  range.l_start = static_cast<off_t>(kLockByte);
+  range.l_len = 1;
+  return ::fcntl(native_, F_OFD_GETLK, &range) == 0;
+#else
+  return false;
+#endif
+}
+
+Error File::Duplicate(File& copy) const {
+  copy.Close();
+  const int fd = ::fcntl(native_, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return errno;
+  copy.native_ = fd;
+  return 0;
+}
+
+Error File::Wait(Lock lock) {
+  return LockByte(native_, lock == Lock::kShared ? F_RDLCK : F_WRLCK, true);
+}
+
+Error File::Unlock() { return LockByte(native_, F_UNLCK, false); }
 
 Error File::WriteAtEnd(std::string_view bytes) {
   const SizeLimitSignalHeld held;
@@ -246,6 +262,29 @@ Error File::Truncate(std::uint64_t size) {
   return Retry([&] { return ::ftruncate(native_, static_cast<off_t>(size)); }) == 0 ? 0 : errno;
 }
 
-void File::Fail(Action action, Error err) const { Platform::Fail(name_, action, err); }
+Error File::IsAt(const char* name, bool& at) const {
+  struct stat mine;
+  struct stat named;
+  if (::fstat(native_, &mine) != 0) return errno;
+  if (::stat(name, &named) != 0) {
+    if (errno != ENOENT) return errno;
+    at = false;
+    return 0;
+  }
+  at = mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
+  return 0;
+}
+
+// Every other saver checks IsAt once it holds the lock, so none writes to the file removed.
+Error File::RemoveIfEmpty(const char* name) {
+  bool at = false;
+  std::uint64_t size = 1;
+  Error err = IsAt(name, at);
+  if (err == 0) err = Size(size);
+  if (err == 0 && at && size == 0 && ::unlink(name) != 0) err = errno;
+  Unlock();
+  Close();
+  return err;
+}
 
 }  // namespace FileIo::Platform

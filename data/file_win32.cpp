@@ -1,16 +1,20 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include <memory>
-#include <optional>
 #include <string>
 
-#include "address_file_error.h"
 #include "file_io.h"
 #include "file_platform.h"
 
 namespace FileIo::Platform {
 namespace {
+
+// Errors of this program's own, for what Windows says in other words or not at all; bit 29 marks
+// an application's codes.
+constexpr DWORD kFolderError = 0x20000001;      // "access denied" where a folder has the name
+constexpr DWORD kNotRegularError = 0x20000002;  // a device or a FIFO, as Wine shows a Unix one
+constexpr DWORD kBusyError = 0x20000003;        // the lock byte held by another
+constexpr DWORD kCutShortError = 0x20000004;
 
 std::wstring Wide(const char* name) {
   std::wstring out;
@@ -20,48 +24,59 @@ std::wstring Wide(const char* name) {
 
 }  // namespace
 
-const Error kCutShort = ERROR_HANDLE_EOF;
+const Error kCutShort = kCutShortError;
 
-// The system's own wording, in the user's language.
-std::string Reason(Error err) {
-  wchar_t* text = nullptr;
-  const DWORD len = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, err, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring wide = len != 0 ? std::wstring(text, len) : L"";
-  if (text != nullptr) LocalFree(text);
-  while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L'.' ||
-                           wide.back() == L'。' || wide.back() == L' ')) {
-    wide.pop_back();
+Why WhyOf(Error err) {
+  switch (err) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return Why::kMissing;
+    case kFolderError:
+      return Why::kFolder;
+    case kNotRegularError:
+      return Why::kNotAFile;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return Why::kNoSpace;
+#ifdef ERROR_DISK_QUOTA_EXCEEDED
+    case ERROR_DISK_QUOTA_EXCEEDED:
+      return Why::kQuota;
+#endif
+    case ERROR_FILE_TOO_LARGE:
+      return Why::kTooLarge;
+    case ERROR_ACCESS_DENIED:
+      return Why::kDenied;
+    case ERROR_WRITE_PROTECT:
+      return Why::kReadOnly;
+    case ERROR_CRC:
+    case ERROR_READ_FAULT:
+    case ERROR_WRITE_FAULT:
+    case ERROR_IO_DEVICE:
+      return Why::kIo;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return Why::kTooManyFiles;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+    case ERROR_NO_SYSTEM_RESOURCES:
+      return Why::kNoMemory;
+    case ERROR_CANT_RESOLVE_FILENAME:
+      return Why::kLoop;
+    case kBusyError:
+      return Why::kBusy;
+    // Excel keeps a book it has open from being written, and a program that locks the whole file
+    // keeps out reads too.
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return Why::kOpenElsewhere;
+    case kCutShortError:
+    case ERROR_HANDLE_EOF:
+      return Why::kCutShort;
+    default:
+      return Why::kOther;
   }
-  if (wide.empty()) return "エラー " + std::to_string(err);
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
-                                    0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
-                      nullptr, nullptr);
-  return out;
 }
 
 namespace {
-
-[[noreturn]] void Fail(const char* name, Action action, DWORD err) {
-  // Windows only says "access denied" when a folder has the file's name.
-  if (err == ERROR_ACCESS_DENIED) {
-    const DWORD attributes = GetFileAttributesW(Wide(name).c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      throw AddressFileError(Message(name, action, kFolderReason));
-    }
-  }
-  // The system's "sharing violation" does not tell the user what to do; Excel keeps a book it
-  // has open from being written, and a program that locks the whole file keeps out reads too.
-  if (err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION) {
-    throw AddressFileError(
-        Message(name, action, "表計算ソフトなど、ほかのプログラムで開かれています") +
-        "そのプログラムで " + name + " を閉じてから、もう一度お試しください。");
-  }
-  throw AddressFileError(Message(name, action, Reason(err)));
-}
 
 OVERLAPPED At(std::uint64_t offset) {
   OVERLAPPED at{};
@@ -81,98 +96,115 @@ DWORD LockByte(HANDLE h, DWORD flags) {
   return LockFileEx(h, flags, 0, 1, 0, &lock_at) ? 0 : GetLastError();
 }
 
-DWORD UnlockByte(HANDLE h) {
-  OVERLAPPED lock_at = At(kLockByte);
-  return UnlockFileEx(h, 0, 1, 0, &lock_at) ? 0 : GetLastError();
-}
-
 }  // namespace
 
 // NTFS journals a new file's name, and the file's flush commits the journal: no folder sync.
 Error SyncFolder(const char*) { return 0; }
 
-File::~File() {
+void File::Close() {
   if (native_ != kNoFile) CloseHandle(native_);
+  native_ = kNoFile;
 }
 
-bool File::Open(const char* name, Access access) {
-  name_ = name;
-  if (access == Access::kRead) {
-    native_ = CreateFileW(
-        Wide(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+Error File::Open(const char* name, Access access) {
+  Close();
+  const std::wstring wide = Wide(name);
+  if (access == Access::kRead || access == Access::kPeek) {
+    // A link to another program's file is not followed: the link itself is opened.
+    const DWORD flags =
+        access == Access::kPeek ? FILE_FLAG_OPEN_REPARSE_POINT : FILE_FLAG_SEQUENTIAL_SCAN;
+    native_ = CreateFileW(wide.c_str(), GENERIC_READ,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
   } else {
-    native_ = CreateFileW(Wide(name).c_str(), GENERIC_READ | GENERIC_WRITE,
-                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                          access == Access::kCreate ? OPEN_ALWAYS : OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    native_ = CreateFileW(
+        wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        access == Access::kCreate ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   }
   if (native_ == INVALID_HANDLE_VALUE) {
+    native_ = kNoFile;
     const DWORD err = GetLastError();
-    if (err == ERROR_FILE_NOT_FOUND && access != Access::kCreate) return false;
-    Fail(Action::kOpen, err);
+    // Windows only says "access denied" when a folder has the file's name.
+    if (err == ERROR_ACCESS_DENIED) {
+      const DWORD attributes = GetFileAttributesW(wide.c_str());
+      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return kFolderError;
+      }
+    }
+    return err;
   }
   // Only a disk file keeps what a save writes; Wine shows a Unix device or FIFO as another type.
   if (GetFileType(native_) != FILE_TYPE_DISK) {
-    throw AddressFileError(Message(name, Action::kOpen, kNotAFileReason));
+    Close();
+    return kNotRegularError;
   }
-  return true;
+  return 0;
 }
 
-std::uint64_t File::Size() const {
-  LARGE_INTEGER size;
-  if (!GetFileSizeEx(native_, &size)) Fail(Action::kOpen, GetLastError());
-  return static_cast<std::uint64_t>(size.QuadPart);
+Error File::Size(std::uint64_t& size) const {
+  LARGE_INTEGER now;
+  if (!GetFileSizeEx(native_, &now)) return GetLastError();
+  size = static_cast<std::uint64_t>(now.QuadPart);
+  return 0;
 }
 
-size_t File::Read(char* buffer, size_t size) {
-  DWORD got = 0;
-  if (!ReadFile(native_, buffer, Most(size), &got, nullptr)) Fail(Action::kRead, GetLastError());
-  return got;
+Error File::Read(char* buffer, size_t size, size_t& got) {
+  DWORD n = 0;
+  if (!ReadFile(native_, buffer, Most(size), &n, nullptr)) return GetLastError();
+  got = n;
+  return 0;
 }
 
-void File::Seek(std::uint64_t offset) {
+Error File::Seek(std::uint64_t offset) {
   LARGE_INTEGER to;
   to.QuadPart = static_cast<LONGLONG>(offset);
-  if (!SetFilePointerEx(native_, to, nullptr, FILE_BEGIN)) Fail(Action::kRead, GetLastError());
+  return SetFilePointerEx(native_, to, nullptr, FILE_BEGIN) ? 0 : GetLastError();
 }
 
-size_t File::ReadAt(std::uint64_t offset, char* buffer, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    OVERLAPPED at = At(offset + done);
-    DWORD got = 0;
-    if (!ReadFile(native_, buffer + done, Most(size - done), &got, &at)) {
+Error File::ReadAt(std::uint64_t offset, char* buffer, size_t size, size_t& got) {
+  got = 0;
+  while (got < size) {
+    OVERLAPPED at = At(offset + got);
+    DWORD n = 0;
+    if (!ReadFile(native_, buffer + got, Most(size - got), &n, &at)) {
       const DWORD err = GetLastError();
       if (err == ERROR_HANDLE_EOF) break;
-      Fail(Action::kRead, err);
+      return err;
     }
-    if (got == 0) break;
-    done += got;
+    if (n == 0) break;
+    got += n;
   }
-  return done;
+  return 0;
 }
 
-// A duplicate of the handle shares its locks, and the waiting thread owns it.
-void File::LockWithin(Lock lock, Action action) {
+Error File::TryLock(Lock lock) {
   const DWORD flags = lock == Lock::kShared ? 0 : LOCKFILE_EXCLUSIVE_LOCK;
   const DWORD err = LockByte(native_, flags | LOCKFILE_FAIL_IMMEDIATELY);
-  if (err == 0) return;
-  if (err != ERROR_LOCK_VIOLATION) Fail(action, err);
-  HANDLE copy = INVALID_HANDLE_VALUE;
-  if (!DuplicateHandle(GetCurrentProcess(), native_, GetCurrentProcess(), &copy, 0, FALSE,
-                       DUPLICATE_SAME_ACCESS)) {
-    Fail(action, GetLastError());
-  }
-  const auto waiter = std::make_shared<File>(copy);
-  const std::optional<int> result =
-      WaitAtMost([waiter, flags] { return static_cast<int>(LockByte(waiter->native(), flags)); },
-                 [waiter] { UnlockByte(waiter->native()); });
-  if (!result) throw AddressFileError(BusyMessage(name_, action));
-  if (*result != 0) Fail(action, static_cast<DWORD>(*result));
+  return err == ERROR_LOCK_VIOLATION ? kBusyError : err;
 }
 
-Error File::Unlock() { return UnlockByte(native_); }
+// A duplicate of the handle shares its locks.
+bool File::WaitsOnDuplicate() const { return true; }
+
+Error File::Duplicate(File& copy) const {
+  copy.Close();
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  if (!DuplicateHandle(GetCurrentProcess(), native_, GetCurrentProcess(), &handle, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS)) {
+    return GetLastError();
+  }
+  copy.native_ = handle;
+  return 0;
+}
+
+Error File::Wait(Lock lock) {
+  return LockByte(native_, lock == Lock::kShared ? 0 : LOCKFILE_EXCLUSIVE_LOCK);
+}
+
+Error File::Unlock() {
+  OVERLAPPED lock_at = At(kLockByte);
+  return UnlockFileEx(native_, 0, 1, 0, &lock_at) ? 0 : GetLastError();
+}
 
 Error File::WriteAtEnd(std::string_view bytes) {
   // An offset of all ones writes at the end as it is then.
@@ -194,6 +226,32 @@ Error File::Truncate(std::uint64_t size) {
              : GetLastError();
 }
 
-void File::Fail(Action action, Error err) const { Platform::Fail(name_, action, err); }
+// A file removed is never written to: RemoveIfEmpty removes only one that no other has open.
+Error File::IsAt(const char*, bool& at) const {
+  at = true;
+  return 0;
+}
+
+// Opened again with no sharing, the file is one no other saver or search has open, and none can
+// open it until it is gone; only then is it marked to go when closed.
+Error File::RemoveIfEmpty(const char* name) {
+  Unlock();
+  Close();
+  const HANDLE alone = CreateFileW(Wide(name).c_str(), GENERIC_READ | DELETE, 0, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (alone == INVALID_HANDLE_VALUE) return GetLastError();
+  LARGE_INTEGER size;
+  FILE_DISPOSITION_INFO remove{};
+  remove.DeleteFile = TRUE;
+  Error err = 0;
+  if (!GetFileSizeEx(alone, &size)) {
+    err = GetLastError();
+  } else if (size.QuadPart == 0 &&
+             !SetFileInformationByHandle(alone, FileDispositionInfo, &remove, sizeof remove)) {
+    err = GetLastError();
+  }
+  CloseHandle(alone);
+  return err;
+}
 
 }  // namespace FileIo::Platform

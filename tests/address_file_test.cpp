@@ -334,8 +334,8 @@ TEST_F(AddressBook, AFileInUtf8IsRefusedAndLeftAsItIs) {
        {refusal([] { FindByName("山田"); }), refusal([] { FindByName("𠮷"); }), refusal([] {
           AppendRecord({"a", "", "", ""});
         })}) {
-    EXPECT_NE(message.find("UTF-8 で保存されている"), std::string::npos) << message;
-    EXPECT_NE(message.find("シフトJIS の CSV として保存し直してください"), std::string::npos)
+    EXPECT_NE(message.find("UTF-8で保存されている"), std::string::npos) << message;
+    EXPECT_NE(message.find("シフトJISのCSVとして保存し直してください"), std::string::npos)
         << message;
   }
   EXPECT_EQ(ReadFile(), book);
@@ -428,7 +428,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"a character outside the code page", {"𠮷野家", "", "", ""}, "「𠮷」"},
         RefusedCase{"every missing character is named once",
                     {"a", "", "", "剝😀剝"},
-                    "「剝」「😀」 は data.csv に保存できません"},
+                    "「剝」「😀」はdata.csvに保存できません"},
         RefusedCase{"a character with only a best-fit look-alike", {"é", "", "", ""}, "「é」"},
         RefusedCase{"invalid UTF-8", {"a", "\xc3", "", ""}, "「郵便番号」の文字列が正しくない"},
         RefusedCase{"an encoded surrogate", {"\xed\xa0\x80", "", "", ""}, "「名前」"},

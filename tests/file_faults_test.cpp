@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -18,7 +19,6 @@
 #include <fcntl.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
-#include <sys/inotify.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 
@@ -95,10 +95,10 @@ struct NotAFileCase {
 };
 
 TEST_F(FileFaults, DataFileThatIsNoRegularFileIsRefused) {
-  const std::string not_a_file = "data.csv を開けません（通常のファイルではありません）。";
+  const std::string not_a_file = "data.csvを開けません（通常のファイルではありません）。";
   const std::vector<NotAFileCase> cases = {
       {"a folder", [] { std::filesystem::create_directory("data.csv"); },
-       "data.csv を開けません（同じ名前のフォルダーがあります）。"},
+       "data.csvを開けません（同じ名前のフォルダーがあります）。"},
 #ifndef _WIN32
       {"a FIFO, which would block the search in open()", [] { ::mkfifo("data.csv", 0600); },
        not_a_file},
@@ -128,42 +128,105 @@ TEST_F(FileFaults, TwoSaversAtOnceAfterACutOffRecord) {
   ExpectEverySaveWhole();
 }
 
-// LibreOffice's lock file beside the book, in the shapes it takes, and who and when the message
-// names. The first is what LibreOffice 7.4 writes with no name set in its options.
+// What stands at LibreOffice's lock file's name beside the book, and what the message says of
+// who opened it and when. The first is what LibreOffice 7.4 writes with no name set in its
+// options. Anything not of that shape is a lock file whose writer is unknown: still refused,
+// naming no one, read no further than a few KiB and never waited on.
 struct OfficeLockCase {
   const char* what;
-  std::string lock_file;
+  std::function<void()> make;
   std::string reason;
 };
+
+void WriteLock(const std::string& bytes) { InTempDir::WriteFile(bytes, ".~lock.data.csv#"); }
 
 TEST_F(FileFaults, BookOpenInLibreOfficeIsNotSavedTo) {
   const std::string before = "\"a\",\"1\",\"\",\"\"\r\n";
   const std::string advice =
-      "LibreOffice で data.csv を閉じてから、もう一度保存してください。"
-      "LibreOffice を起動していないのにこの表示が出るときは、data.csv と同じフォルダーにある "
-      ".~lock.data.csv# を削除してください。";
+      "LibreOfficeでdata.csvを閉じてから、もう一度保存してください。"
+      "LibreOfficeを起動していないのにこの表示が出るときは、data.csvと同じフォルダーにある"
+      "「.~lock.data.csv#」を削除してください。";
+  const std::string unknown = "LibreOfficeで開かれています";
+  const std::string at = "2026/12/25 17:16に開きました";
+  std::string long_name;
+  for (int i = 0; i < 100; ++i) long_name += "あ";
+  std::string shown_long_name;
+  for (int i = 0; i < 64; ++i) shown_long_name += "あ";
   const std::vector<OfficeLockCase> cases = {
-      {"the system's user name when no name is set", ",root,vm,25.12.2026 17:16,file:///p;",
-       "LibreOffice で開かれています。root さんが 2026/12/25 17:16 に開きました"},
+      {"the system's user name when no name is set",
+       [] { WriteLock(",root,vm,25.12.2026 17:16,file:///p;"); }, unknown + "。rootさんが" + at},
       {"the name set, with its escaped comma",
-       "山田\\, 太郎,yamada,PC,01.02.2027 09:05,file:///C:/Users/yamada/LibreOffice/4;",
-       "LibreOffice で開かれています。山田, 太郎 さんが 2027/02/01 09:05 に開きました"},
-      {"a time in another form, as it stands", ",u,h,2027-02-01 9:05,x;",
-       "LibreOffice で開かれています。u さんが 2027-02-01 9:05 に開きました"},
-      {"an empty lock file, as a crash may leave it", "", "LibreOffice で開かれています"},
+       [] { WriteLock("山田\\, 太郎,yamada,PC,01.02.2027 09:05,file:///C:/Users/yamada/4;"); },
+       unknown + "。山田, 太郎さんが2027/02/01 09:05に開きました"},
+      {"a time in another form is left out", [] { WriteLock(",u,h,2027-02-01 9:05,x;"); },
+       unknown + "。uさんが開きました"},
+      {"an empty lock file, as a crash may leave it", [] { WriteLock(""); }, unknown},
+      {"a NUL in the name, which would end the message there",
+       [] { WriteLock(std::string(",ro\0ot,h,25.12.2026 17:16,x;", 28)); },
+       unknown + "。rootさんが" + at},
+      {"line breaks and controls in the name",
+       [] { WriteLock("山田\r\n\t太郎\x1b[31m,u,h,25.12.2026 17:16,x;"); },
+       unknown + "。山田太郎[31mさんが" + at},
+      {"marks that turn the text right to left",
+       [] { WriteLock("\u202e\u2066evil\u2069\u200f\u061c,u,h,25.12.2026 17:16,x;"); },
+       unknown + "。evilさんが" + at},
+      {"a long name, cut", [&long_name] { WriteLock(long_name + ",u,h,25.12.2026 17:16,x;"); },
+       unknown + "。" + shown_long_name + "…さんが" + at},
+      {"a name of nothing but what is left out, and no time",
+       [] { WriteLock("\u202e\r\n,,h,,x;"); }, unknown},
+      {"a name in code page 932, not UTF-8",
+       [] {
+         WriteLock(
+             "\x8e"
+             "R"
+             "\x93"
+             "c,u,h,25.12.2026 17:16,x;");
+       },
+       unknown},
+      {"binary bytes",
+       [] {
+         WriteLock(
+             std::string("\x7f"
+                         "ELF\x02\x01\x00\xff,\xfe;",
+                         11));
+       },
+       unknown},
+      {"no commas", [] { WriteLock("someone opened it;"); }, unknown},
+      {"no end of the line", [] { WriteLock(",u,h,25.12.2026 17:16,x"); }, unknown},
+      {"a lock file larger than any LibreOffice writes, sparse",
+       [] {
+         WriteLock(",u,h,25.12.2026 17:16,x;");
+         std::filesystem::resize_file(".~lock.data.csv#", std::uintmax_t{3} << 30);
+       },
+       unknown},
+      {"a folder of that name", [] { std::filesystem::create_directory(".~lock.data.csv#"); },
+       unknown},
+#ifndef _WIN32
+      {"a FIFO, which would block the save in open()",
+       [] { ASSERT_EQ(::mkfifo(".~lock.data.csv#", 0600), 0); }, unknown},
+      {"a link to the zero device, which never ends",
+       [] { std::filesystem::create_symlink("/dev/zero", ".~lock.data.csv#"); }, unknown},
+      {"a link to a lock file, not followed",
+       [] {
+         InTempDir::WriteFile(",u,h,25.12.2026 17:16,x;", "elsewhere");
+         std::filesystem::create_symlink("elsewhere", ".~lock.data.csv#");
+       },
+       unknown},
+      {"a dangling link", [] { std::filesystem::create_symlink("nowhere", ".~lock.data.csv#"); },
+       unknown},
+#endif
   };
   WriteFile(before);
   for (const OfficeLockCase& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteFile(c.lock_file, ".~lock.data.csv#");
-    EXPECT_EQ(MessageOf([] {
-                AppendRecord({"b", "", "", ""});
-              }),
-              "data.csv に書き込めません（" + c.reason + "）。" + advice);
+    c.make();
+    const std::string message = MessageOf([] { AppendRecord({"b", "", "", ""}); });
+    EXPECT_EQ(message, "data.csvに書き込めません（" + c.reason + "）。" + advice);
+    EXPECT_LT(message.size(), 1024u);
     EXPECT_EQ(FindByName("a"), (AddressRecord{"a", "1", "", ""}));
     EXPECT_EQ(ReadFile(), before);
+    std::filesystem::remove(".~lock.data.csv#");
   }
-  std::filesystem::remove(".~lock.data.csv#");
   AppendRecord({"b", "", "", ""});
   EXPECT_EQ(FindByName("b"), (AddressRecord{"b", "", "", ""}));
 }
@@ -192,7 +255,7 @@ TEST_F(FileFaults, LibreOfficeLockIsLookedForBesideTheBook) {
     WriteFile(",u,h,25.12.2026 17:16,x;", c.lock_file);
     const std::string message =
         MessageOf([&] { FileIo::Append(c.book, "\"x\",\"\",\"\",\"\"\r\n"); });
-    EXPECT_EQ(message.find("LibreOffice で開かれています") != std::string::npos, c.refused)
+    EXPECT_EQ(message.find("LibreOfficeで開かれています") != std::string::npos, c.refused)
         << message;
     std::filesystem::remove(c.lock_file);
   }
@@ -206,7 +269,7 @@ TEST_F(FileFaults, BookOpenWithoutSharingIsReportedAsOpenElsewhere) {
   WriteFile(before);
   const std::string open_elsewhere =
       "（表計算ソフトなど、ほかのプログラムで開かれています）。"
-      "そのプログラムで data.csv を閉じてから、もう一度お試しください。";
+      "そのプログラムでdata.csvを閉じてから、もう一度お試しください。";
   {
     const HANDLE spreadsheet = CreateFileW(L"data.csv", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -214,8 +277,8 @@ TEST_F(FileFaults, BookOpenWithoutSharingIsReportedAsOpenElsewhere) {
     EXPECT_EQ(MessageOf([] {
                 AppendRecord({"b", "", "", ""});
               }),
-              "data.csv を開けません" + open_elsewhere);
-    EXPECT_EQ(MessageOf([] { FindByName("a"); }), "data.csv を開けません" + open_elsewhere);
+              "data.csvを開けません" + open_elsewhere);
+    EXPECT_EQ(MessageOf([] { FindByName("a"); }), "data.csvを開けません" + open_elsewhere);
     CloseHandle(spreadsheet);
   }
   EXPECT_EQ(ReadFile(), before);
@@ -337,10 +400,10 @@ TEST_F(FileFaults, AnotherProgramsLockIsWaitedForABoundedTime) {
        [] {
          AppendRecord({"b", "", "", ""});
        },
-       "data.csv に書き込めません（ほかのプログラムが使用中です）。"
+       "data.csvに書き込めません（ほかのプログラムが使用中です）。"
        "そのプログラムを閉じてから、もう一度お試しください。"},
       {"a search gives no record it could not check again", [] { FindByName("a"); },
-       "data.csv を読み込めません（ほかのプログラムが使用中です）。"
+       "data.csvを読み込めません（ほかのプログラムが使用中です）。"
        "そのプログラムを閉じてから、もう一度お試しください。"},
       {"a search that finds nothing checks nothing, and ends at once",
        [] { EXPECT_FALSE(FindByName("b")); }, "(no failure)"},
@@ -354,9 +417,62 @@ TEST_F(FileFaults, AnotherProgramsLockIsWaitedForABoundedTime) {
       EXPECT_EQ(ReadFile(), before);
     }
   }
+  FileIo::AwaitAbandonedWaits();
   AppendRecord({"b", "2", "", ""});
   EXPECT_EQ(FindByName("b"), (AddressRecord{"b", "2", "", ""}));
   EXPECT_EQ(FindByName("a"), (AddressRecord{"a", "1", "", ""}));
+}
+
+// Handles and threads of this process now: what each wait for another program's lock keeps.
+size_t HandlesNow() {
+#ifdef _WIN32
+  DWORD handles = 0;
+  GetProcessHandleCount(GetCurrentProcess(), &handles);
+  return handles;
+#else
+  size_t count = 0;
+  for (const char* folder : {"/proc/self/fd", "/proc/self/task"}) {
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator(folder, error);
+         it != std::filesystem::directory_iterator(); ++it) {
+      ++count;
+    }
+  }
+  return count;
+#endif
+}
+
+// A user who keeps pressing a button while another program holds the lock: the first wait is
+// given up (at once here, instead of after kLockWait) and still waits; every save and search
+// after it is refused at once and keeps nothing of the process's.
+TEST_F(FileFaults, OneWaitAFileForAnotherProgramsLock) {
+  const std::string before = "\"a\",\"1\",\"\",\"\"\r\n";
+  WriteFile(before);
+  const std::string busy =
+      "（ほかのプログラムが使用中です）。そのプログラムを閉じてから、もう一度お試しください。";
+  const auto wait = FileIo::UseLockWait(std::chrono::milliseconds(0));
+  {
+    const WholeFileLocked other;
+    ASSERT_TRUE(other.holds());
+    ASSERT_EQ(MessageOf([] {
+                AppendRecord({"b", "", "", ""});
+              }),
+              "data.csvに書き込めません" + busy);
+    const size_t handles = HandlesNow();
+    for (int i = 0; i < 50; ++i) {
+      ASSERT_EQ(MessageOf([] {
+                  AppendRecord({"b", "", "", ""});
+                }),
+                "data.csvに書き込めません" + busy);
+      ASSERT_EQ(MessageOf([] { FindByName("a"); }), "data.csvを読み込めません" + busy);
+    }
+    EXPECT_LE(HandlesNow(), handles);
+    EXPECT_EQ(ReadFile(), before);
+  }
+  FileIo::AwaitAbandonedWaits();
+  FileIo::UseLockWait(wait);
+  AppendRecord({"b", "2", "", ""});
+  EXPECT_EQ(FindByName("b"), (AddressRecord{"b", "2", "", ""}));
 }
 
 #ifndef _WIN32
@@ -372,12 +488,17 @@ int InChild(const std::function<bool()>& body) {
 
 #ifdef __linux__
 
-// Makes every later call of system call nr in this process fail with err.
-bool FailSystemCall(long nr, int err) {
+// Makes every later call of system call nr in this process fail with err; with command, only
+// those whose second argument it is (fcntl's command).
+bool FailSystemCall(long nr, int err, std::optional<__u32> command = std::nullopt) {
+  const __u32 fail = SECCOMP_RET_ERRNO | (static_cast<__u32>(err) & SECCOMP_RET_DATA);
   sock_filter filter[] = {
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<__u32>(nr), 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<__u32>(err) & SECCOMP_RET_DATA)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<__u32>(nr), 0, 4),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, command.value_or(0), 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, command ? SECCOMP_RET_ALLOW : fail),
+      BPF_STMT(BPF_RET | BPF_K, fail),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
   };
   const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
@@ -385,22 +506,60 @@ bool FailSystemCall(long nr, int err) {
          prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
+// A full disk, on a save to a file that is there and on the first save, which leaves no empty
+// file behind: the folder as the save found it.
 TEST_F(FileFaults, NoSpaceLeftOnTheDevice) {
-  const std::string before = "\"a\",\"\",\"\",\"\"\r\n";
+  for (const std::string before : {"\"a\",\"\",\"\",\"\"\r\n", ""}) {
+    SCOPED_TRACE(before.empty() ? "the first save" : "a later save");
+    std::filesystem::remove("data.csv");
+    if (!before.empty()) WriteFile(before);
+    const int status = InChild([] {
+      return FailSystemCall(SYS_write, ENOSPC) &&
+             MessageOf([] {
+               AppendRecord({"b", "", "", ""});
+             }) == "data.csvに書き込めません（ディスクの空き容量がありません）。";
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(std::filesystem::exists("data.csv"), !before.empty());
+    EXPECT_EQ(ReadFile(), before);
+  }
+}
+
+// What cannot be had for the wait for another program's lock: a descriptor for it, a thread
+// for it. The save says so in Japanese and writes nothing.
+struct WantCase {
+  const char* what;
+  std::function<bool()> take_away;
+  std::string message;
+};
+
+TEST_F(FileFaults, WaitWithoutItsDescriptorOrThread) {
+  const std::string before = "\"a\",\"1\",\"\",\"\"\r\n";
   WriteFile(before);
-  const int status = InChild([] {
-    return FailSystemCall(SYS_write, ENOSPC) &&
-           MessageOf([] {
-             AppendRecord({"b", "", "", ""});
-           }) == "data.csv に書き込めません（ディスクの空き容量がありません）。";
-  });
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(ReadFile(), before);
+  const std::vector<WantCase> cases = {
+      {"no descriptor left for the wait",
+       [] { return FailSystemCall(SYS_fcntl, EMFILE, F_DUPFD_CLOEXEC); },
+       "data.csvに書き込めません（開いているファイルが多すぎます）。"},
+      {"no thread left",
+       [] { return FailSystemCall(SYS_clone3, EAGAIN) && FailSystemCall(SYS_clone, EAGAIN); },
+       "data.csvに書き込めません（システムの資源が足りません）。"
+       "ほかのプログラムを閉じてから、もう一度お試しください。"},
+  };
+  const WholeFileLocked other;
+  ASSERT_TRUE(other.holds());
+  for (const WantCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int status = InChild([&c] {
+      return c.take_away() && MessageOf([] { AppendRecord({"b", "", "", ""}); }) == c.message;
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ReadFile(), before);
+  }
 }
 
 // A save is under way (its record written, its lock held) when a search reads the file; the
-// save then fails and is rolled back, and a later save reuses its bytes. The search must not
-// give the record that was never saved.
+// save then fails and is rolled back, and a later save reuses its bytes, while the search waits
+// for the lock to read its record again. The search must not give the record never saved.
 TEST_F(FileFaults, SearchNeverGivesARecordOfASaveRolledBack) {
   const std::string kept = "\"kept\",\"\",\"\",\"\"\r\n";
   const std::string rolled_back = "\"gone\",\"1\",\"\",\"\"\r\n";
@@ -415,18 +574,17 @@ TEST_F(FileFaults, SearchNeverGivesARecordOfASaveRolledBack) {
   ASSERT_EQ(::fcntl(saver, F_OFD_SETLK, &range), 0);
   ASSERT_EQ(::write(saver, rolled_back.data(), rolled_back.size()), ssize_t(rolled_back.size()));
 
-  const int reads = ::inotify_init1(IN_CLOEXEC);
-  ASSERT_GE(::inotify_add_watch(reads, "data.csv", IN_ACCESS), 0);
+  std::promise<void> waits;
+  FileIo::OnLockWait([&waits] { waits.set_value(); });
   std::optional<AddressRecord> found;
   std::thread search([&found] { found = FindByName("gone"); });
-  alignas(inotify_event) char event[sizeof(inotify_event) + NAME_MAX + 1];
-  ASSERT_GT(::read(reads, event, sizeof event), 0);  // the search has read the record
+  waits.get_future().wait();  // the search has found the record and waits to read it again
+  FileIo::OnLockWait(nullptr);
 
   ASSERT_EQ(::ftruncate(saver, static_cast<off_t>(kept.size())), 0);
   ASSERT_EQ(::write(saver, later.data(), later.size()), ssize_t(later.size()));
   ::close(saver);
   search.join();
-  ::close(reads);
   EXPECT_FALSE(found) << found->PostalCode;
   EXPECT_EQ(FindByName("late"), (AddressRecord{"late", "2", "", ""}));
 }
@@ -446,14 +604,14 @@ TEST_F(FileFaults, SaveIsOnDiskBeforeItReturns) {
   const std::string record = "\"long enough to pass the limit\",\"\",\"\",\"\"\r\n";
   const std::vector<SyncCase> cases = {
       {"a failed data sync is a failed save, rolled back", true, SYS_fdatasync, false,
-       "data.csv に書き込めません（入出力エラーが起きました）。", 0},
+       "data.csvに書き込めません（入出力エラーが起きました）。", 0},
       {"a failed sync of the folder of a new file is a failed save", false, SYS_fsync, false,
-       "data.csv に書き込めません（入出力エラーが起きました）。", 0},
+       "data.csvに書き込めません（入出力エラーが起きました）。", 0},
       {"the folder of a file that was there is left alone", true, SYS_fsync, false, "",
        record.size()},
       {"a failed rollback is reported with the failed write", true, SYS_ftruncate, true,
-       "data.csv に書き込めません（ファイルが大きすぎます）。"
-       "data.csv の書きかけの記録を取り消せません（入出力エラーが起きました）。",
+       "data.csvに書き込めません（ファイルが大きすぎます）。"
+       "data.csvの書きかけの記録を取り消せません（入出力エラーが起きました）。",
        8},
       {"a failed close after the sync is no failed save", true, SYS_close, false, "",
        record.size()},
@@ -513,12 +671,61 @@ TEST_F(FileFaults, WriteCutShortByTheFileSizeLimitIsRolledBack) {
       sigset_t pending;
       pthread_sigmask(SIG_SETMASK, nullptr, &blocked);
       sigpending(&pending);
-      return got == "data.csv に書き込めません（ファイルが大きすぎます）。" &&
+      return got == "data.csvに書き込めません（ファイルが大きすぎます）。" &&
              !sigismember(&blocked, SIGXFSZ) && !sigismember(&pending, SIGXFSZ);
     });
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << (WIFSIGNALED(status) ? strsignal(WTERMSIG(status)) : "");
     EXPECT_EQ(ReadFile(), before);
+  }
+}
+
+// A SIGXFSZ sent to the whole process while the saver holds it off, in the moment before the
+// saver takes its own back: another thread may take it first, and the saver must not wait for
+// one that is gone, with data.csv locked. The signal is sent there through the test hook.
+struct SignalRaceCase {
+  const char* what;
+  bool other_thread_takes_it;
+};
+
+TEST_F(FileFaults, SizeLimitSignalTakenByAnotherThreadFirst) {
+  const std::vector<SignalRaceCase> cases = {
+      {"another thread takes it first", true},
+      {"no other thread takes it: the saver's, as its write's would be", false},
+  };
+  for (const SignalRaceCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove("data.csv");
+    const int status = InChild([&c] {
+      static bool other_takes;
+      other_takes = c.other_thread_takes_it;
+      FileIo::Platform::before_size_signal_taken_back = [] {
+        FileIo::Platform::before_size_signal_taken_back = nullptr;
+        std::thread other;
+        if (other_takes) {
+          other = std::thread([] {
+            sigset_t xfsz;
+            sigemptyset(&xfsz);
+            sigaddset(&xfsz, SIGXFSZ);
+            pthread_sigmask(SIG_BLOCK, &xfsz, nullptr);
+            int taken = 0;
+            sigwait(&xfsz, &taken);
+          });
+        }
+        kill(getpid(), SIGXFSZ);
+        if (other.joinable()) other.join();
+      };
+      const std::string got = MessageOf([] { AppendRecord({"a", "", "", ""}); });
+      sigset_t blocked;
+      sigset_t pending;
+      pthread_sigmask(SIG_SETMASK, nullptr, &blocked);
+      sigpending(&pending);
+      return got == "(no failure)" && !sigismember(&blocked, SIGXFSZ) &&
+             !sigismember(&pending, SIGXFSZ);
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? strsignal(WTERMSIG(status)) : "");
+    EXPECT_EQ(ReadFile(), "\"a\",\"\",\"\",\"\"\r\n");
   }
 }
 

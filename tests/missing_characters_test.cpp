@@ -40,8 +40,8 @@ TEST_F(MissingCharacters, MessageNamesTheFirstTenAndCountsTheRest) {
   const std::vector<Case> cases = {
       {1, Shown(1)},
       {10, Shown(10)},
-      {11, Shown(10) + " ほか 1 文字"},
-      {200000, Shown(10) + " ほか 199990 文字"},
+      {11, Shown(10) + "ほか1文字"},
+      {200000, Shown(10) + "ほか199990文字"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.distinct);
@@ -49,8 +49,8 @@ TEST_F(MissingCharacters, MessageNamesTheFirstTenAndCountsTheRest) {
       AddressFile::AppendRecord({"a", "", "", Missing(c.distinct)});
       ADD_FAILURE() << "saved";
     } catch (const AddressFileError& e) {
-      EXPECT_EQ(e.what(), "「住所」の文字 " + c.listed +
-                              " は data.csv に保存できません（シフトJISにない文字です）。");
+      EXPECT_EQ(e.what(), "「住所」の文字" + c.listed +
+                              "はdata.csvに保存できません（シフトJISにない文字です）。");
     }
     EXPECT_FALSE(std::filesystem::exists("data.csv"));
   }

@@ -85,7 +85,7 @@ int Refused() {
     const bool unchanged = Book() == before;
     if (!unchanged) std::fprintf(stderr, "the refused save changed data.csv\n");
     return unchanged &&
-                   std::string(e.what()).find("LibreOffice で開かれています") != std::string::npos
+                   std::string(e.what()).find("LibreOfficeで開かれています") != std::string::npos
                ? 0
                : 1;
   }

@@ -1,15 +1,20 @@
 // Many programs on one data.csv at once, each in one role, for a bounded time:
 //   qiro_stress save <id> <seconds> [find]
 //                                     saves records of its own until then, with find searching
-//                                     for each one after it is saved; prints "saved <n>"
+//                                     for each one after it is saved; prints "saved <n>"; a save
+//                                     refused as busy is tried again with the same record
 //   qiro_stress fail <seconds>        saves that a file-size limit cuts short, so that each is
 //                                     rolled back; prints "failed <n>" (POSIX only)
 //   qiro_stress search <seconds>      searches the names of those saves and of saver 1; any
 //                                     record it is given must be one that was saved
 //   qiro_stress check <id>=<n>...     every record in the file whole, each saver's n records in
 //                                     the order it saved them, none lost and no other
+// A save or search refused because the lock was not had within its wait is an allowed outcome
+// under load (a waiting lock is not served in turn), so long as it keeps nothing; past
+// RefusalsAllowed a role fails.
 // Every record has the same field lengths and fields that follow from its name, so a record
 // joined from the start of one save and the end of another still reads as a record, and shows.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -18,11 +23,13 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
 
 #include "address_file.h"
+#include "file_io.h"
 
 #ifndef _WIN32
 #include <signal.h>
@@ -57,24 +64,50 @@ Clock::time_point Deadline(const char* seconds) {
   return Clock::now() + std::chrono::milliseconds(static_cast<long>(std::atof(seconds) * 1000));
 }
 
-int Save(int id, Clock::time_point until, bool find) {
+// Each refusal costs a whole wait, so a lock that is never let go refuses a role once a wait
+// all through the run (ten times in 20 s). Waits that end refused may take up to half the run:
+// more is no longer load but a lock held wrongly.
+long RefusalsAllowed(const char* seconds) {
+  const double wait = std::chrono::duration<double>(FileIo::kLockWait).count();
+  return std::max(1L, static_cast<long>(std::atof(seconds) / wait / 2));
+}
+
+bool Busy(const AddressFileError& e, FileIo::Action action) {
+  return e.what() == FileIo::BusyMessage(AddressFile::kFileName, action);
+}
+
+int Save(int id, Clock::time_point until, bool find, long allowed) {
   long saved = 0;
+  long refused = 0;
   try {
     while (Clock::now() < until) {
       const AddressRecord record = RecordOf(Name('S', id, saved));
-      AddressFile::AppendRecord(record);
+      try {
+        AddressFile::AppendRecord(record);
+      } catch (const AddressFileError& e) {
+        if (!Busy(e, FileIo::Action::kWrite)) throw;
+        // Saved again under the same name: had the refused one been kept, the check finds two.
+        ++refused;
+        continue;
+      }
       ++saved;
-      if (find && AddressFile::FindByName(record.Name) != record) {
-        std::printf("saver %d: save %ld not found after it returned\n", id, saved - 1);
-        return 1;
+      if (!find) continue;
+      try {
+        if (AddressFile::FindByName(record.Name) != record) {
+          std::printf("saver %d: save %ld not found after it returned\n", id, saved - 1);
+          return 1;
+        }
+      } catch (const AddressFileError& e) {
+        if (!Busy(e, FileIo::Action::kRead)) throw;
+        ++refused;
       }
     }
   } catch (const AddressFileError& e) {
     std::printf("saver %d: save %ld failed: %s\n", id, saved, e.what());
     return 1;
   }
-  std::printf("saved %ld\n", saved);
-  return 0;
+  std::printf("saved %ld\nrefused as busy %ld of %ld allowed\n", saved, refused, allowed);
+  return refused <= allowed ? 0 : 1;
 }
 
 #ifndef _WIN32
@@ -104,17 +137,24 @@ int Fail(Clock::time_point until) {
 }
 #endif
 
-int Search(Clock::time_point until) {
+int Search(Clock::time_point until, long allowed) {
   std::mt19937 random(static_cast<unsigned>(std::random_device{}()));
   long searches = 0;
   long found = 0;
   long torn = 0;
+  long refused = 0;
   try {
     while (Clock::now() < until) {
       const bool rolled_back = searches % 2 == 0;
       const std::string name =
           rolled_back ? Name('F', 0, searches / 2 % 10) : Name('S', 1, random() % 2000);
-      const auto record = AddressFile::FindByName(name);
+      std::optional<AddressRecord> record;
+      try {
+        record = AddressFile::FindByName(name);
+      } catch (const AddressFileError& e) {
+        if (!Busy(e, FileIo::Action::kRead)) throw;
+        ++refused;
+      }
       ++searches;
       if (!record) continue;
       ++found;
@@ -130,8 +170,9 @@ int Search(Clock::time_point until) {
     std::printf("search failed: %s\n", e.what());
     return 1;
   }
-  std::printf("searched %ld found %ld torn %ld\n", searches, found, torn);
-  return torn == 0 ? 0 : 1;
+  std::printf("searched %ld found %ld torn %ld refused as busy %ld of %ld allowed\n", searches,
+              found, torn, refused, allowed);
+  return torn == 0 && refused <= allowed ? 0 : 1;
 }
 
 int Check(int argc, char** argv) {
@@ -180,12 +221,12 @@ int Check(int argc, char** argv) {
 int main(int argc, char** argv) {
   const std::string_view role = argc > 1 ? argv[1] : "";
   if (role == "save" && (argc == 4 || (argc == 5 && std::string_view(argv[4]) == "find"))) {
-    return Save(std::atoi(argv[2]), Deadline(argv[3]), argc == 5);
+    return Save(std::atoi(argv[2]), Deadline(argv[3]), argc == 5, RefusalsAllowed(argv[3]));
   }
 #ifndef _WIN32
   if (role == "fail" && argc == 3) return Fail(Deadline(argv[2]));
 #endif
-  if (role == "search" && argc == 3) return Search(Deadline(argv[2]));
+  if (role == "search" && argc == 3) return Search(Deadline(argv[2]), RefusalsAllowed(argv[2]));
   if (role == "check") return Check(argc - 2, argv + 2);
   std::fprintf(stderr,
                "usage: qiro_stress save <id> <seconds> [find] | fail <seconds> |"
