@@ -204,6 +204,15 @@ class Scanner {
     std::array<std::uint64_t, kKept> quoted{};  // a ring; quoted_seen % kKept is the next slot
     std::size_t quoted_seen = 0;
     std::optional<std::uint64_t> bare;
+    bool bare_names = true;  // whether a bare name may be key
+    // A name that runs on past the buffer, quoted and bare: its bytes so far, up to one more
+    // than the key's, weighed once the next buffers show where it ends.
+    struct Open {
+      bool open = false;
+      std::uint64_t offset = 0;
+      std::string name;
+    };
+    std::array<Open, 2> open;  // quoted, bare
   };
 
   // Reads the file from its start, the first buffer already filled, to its end, and finds the
@@ -211,11 +220,13 @@ class Scanner {
   void FindLineStarts(Scan::FindFn find, const Cp932::Key& key, LineStarts* out) {
     Scan::FindState state;
     state.anchor = RarestAnchor(find, key);
+    state.bare_names = out->bare_names = BareMayBeKey(key);
     // The bytes before each buffer are the last ones before it; the file's start counts as a
     // line's.
     std::array<char, kCarry> before{};
     before.back() = '\n';
     while (!AtEnd()) {
+      for (std::size_t kind = 0; kind < out->open.size(); ++kind) GoOnOpen(kind, key, out);
       std::memcpy(buffer_ - kCarry, before.data(), kCarry);
       const std::size_t blocks = BlocksFor(end_);
       for (std::size_t block = 0; block < blocks; ++block) {
@@ -242,6 +253,10 @@ class Scanner {
         std::memcpy(before.data() + kCarry - end_, buffer_, end_);
       }
       pos_ = end_;
+    }
+    // A quoted name the file ends in is cut off; a bare one ends with the file.
+    if (LineStarts::Open& bare = out->open[kBareName]; bare.open) {
+      Decide(kBareName, bare.offset, bare.name, ',', key, out);
     }
     std::memset(buffer_ - kCarry, 0, kCarry);
   }
@@ -423,23 +438,91 @@ class Scanner {
     return {base_ + at, static_cast<std::uint64_t>(end - (buffer_ + at)), hash.Value()};
   }
 
-  // Keeps the line start before text, where a name that may be key begins, unless the bytes
-  // after it show that it is not key. text is in the buffer or in the bytes kept before it.
-  // Bytes past the buffer are not looked at: a name running on into the next is kept.
+  static constexpr std::size_t kQuotedName = 0;
+  static constexpr std::size_t kBareName = 1;
+
+  static bool EndsBare(char c) { return c == ',' || c == '\r' || c == '\n' || c == '"'; }
+
+  // Whether a bare name may be key: a bare field holds none of the bytes that end one, and no
+  // byte of a double-byte character is one of them.
+  static bool BareMayBeKey(const Cp932::Key& key) {
+    for (std::size_t i = 0; i < key.size; ++i) {
+      if (EndsBare(key.bytes[i])) return false;
+    }
+    return true;
+  }
+
+  // Where the name of that kind at p ends within n bytes (a quoted one at a quote, a bare one
+  // where a bare field does), or n. Both stop there: a later line start's name begins after it,
+  // so every byte is looked at once however long the key.
+  static std::size_t NameEnd(std::size_t kind, const char* p, std::size_t n) {
+    if (kind == kQuotedName) {
+      const auto* quote = static_cast<const char*>(std::memchr(p, '"', n));
+      return quote != nullptr ? static_cast<std::size_t>(quote - p) : n;
+    }
+    std::size_t i = 0;
+    while (i < n && !EndsBare(p[i])) ++i;
+    return i;
+  }
+
+  // Keeps the line start at offset if its whole name, ended by the byte after, is key and may
+  // start a record there: a quoted name closed by a quote, a bare one by a separator or a line
+  // end.
+  static void Decide(std::size_t kind, std::uint64_t offset, std::string_view name, char after,
+                     const Cp932::Key& key, LineStarts* out) {
+    if (name.size() != key.size || !key.Matches(name.data(), name.size())) return;
+    if (kind == kQuotedName) {
+      out->quoted[out->quoted_seen++ % LineStarts::kKept] = offset;
+    } else if (after != '"') {
+      out->bare = offset;
+    }
+  }
+
+  // Weighs the name at p, of which n bytes are in the buffer: decided if it ends there or is
+  // already too long, else kept open for the next buffer.
+  void Weigh(std::size_t kind, std::uint64_t offset, const char* p, std::size_t n,
+             const Cp932::Key& key, LineStarts* out) const {
+    const std::size_t most = std::min(n, key.size + 1);
+    const std::size_t len = NameEnd(kind, p, most);
+    if (len < most) return Decide(kind, offset, std::string_view(p, len), p[len], key, out);
+    if (most > key.size) return;
+    // Runs past the buffer; a key of its own bytes already tells most such names apart.
+    if (key.same_bytes && std::memcmp(p, key.bytes, most) != 0) return;
+    LineStarts::Open& open = out->open[kind];
+    open.open = true;
+    open.offset = offset;
+    open.name.assign(p, most);
+  }
+
+  // Goes on with the open name of kind through the buffer just filled.
+  void GoOnOpen(std::size_t kind, const Cp932::Key& key, LineStarts* out) const {
+    LineStarts::Open& open = out->open[kind];
+    if (!open.open) return;
+    const std::size_t had = open.name.size();
+    const std::size_t wanted = key.size + 1 - had;
+    const std::size_t most = std::min(end_, wanted);
+    const std::size_t len = NameEnd(kind, buffer_, most);
+    open.name.append(buffer_, len);
+    if (len < most) {
+      open.open = false;
+      Decide(kind, open.offset, open.name, buffer_[len], key, out);
+    } else if (most == wanted ||
+               (key.same_bytes && std::memcmp(buffer_, key.bytes + had, len) != 0)) {
+      open.open = false;
+    }
+  }
+
+  // Weighs the line start before text, where a name that may be key begins. text is in the
+  // buffer or in the bytes kept before it.
   void WeighLineStart(const char* text, const Cp932::Key& key, LineStarts* out) const {
-    const bool whole = buffer_ + end_ - text > static_cast<std::ptrdiff_t>(key.size);
-    const auto is = [&](char after) {
-      return key.Matches(text, key.size) && after == text[key.size];
-    };
+    const auto n = static_cast<std::size_t>(buffer_ + end_ - text);
     const auto offset = [&](std::ptrdiff_t delta) {
       return base_ + static_cast<std::uint64_t>(text - buffer_ + delta);
     };
     if (text[-1] == '"' && text[-2] == '\n') {
-      if (whole && !is('"')) return;
-      out->quoted[out->quoted_seen++ % LineStarts::kKept] = offset(-1);
-    } else if (text[-1] == '\n') {
-      if (whole && !is(',') && !is('\r') && !is('\n')) return;
-      out->bare = offset(0);
+      Weigh(kQuotedName, offset(-1), text, n, key, out);
+    } else if (text[-1] == '\n' && out->bare_names) {
+      Weigh(kBareName, offset(0), text, n, key, out);
     }
   }
 

@@ -156,6 +156,55 @@ TEST_F(Scanner, ANameByALaterPairAcrossEveryBufferEnd) {
   }
 }
 
+// Names whose line start a buffer ends in, through buffers that end at every place in and around
+// them: each is weighed by its whole bytes, the next buffer's too, whatever its length or line
+// breaks.
+TEST_F(Scanner, ANameAcrossEveryBufferEnd) {
+  std::string few;
+  for (int i = 0; i < 4; ++i) few += Record("n" + std::to_string(i), std::string(i % 3, '1'));
+  const std::string lines = "kk\r\nkk\r\nkk";
+  std::string repeated;
+  for (int i = 0; i < 12; ++i) repeated += "kk\r\n";
+  const std::vector<ScanCase> cases = {
+      {"an absent key, a bare name that begins like it", few + "kkz,1,,\r\n" + few, "kk",
+       std::nullopt},
+      {"an absent key, a quoted name that begins like it", few + Record("kkz", "1") + few, "kk",
+       std::nullopt},
+      {"a quoted match, then a bare name that begins like it",
+       few + Record("kk", "1") + "kkz,2,,\r\n" + few, "kk", "1"},
+      {"a quoted match, then a bare match", few + Record("kk", "1") + "kk,2,,\r\n" + few, "kk",
+       "2"},
+      {"a bare name the file ends in", few + "kk", "kk", ""},
+      {"a quoted name the file ends in", few + Record("kk", "1") + "\"kk", "kk", "1"},
+      {"another form of a character, quoted", few + Record("\xfa\x5c\xfa\x5c", "1") + few,
+       "\xed\x40\xed\x40", "1"},
+      {"another form of a character, bare", few + "\xfa\x5c\xfa\x5c,2,,\r\n" + few,
+       "\xed\x40\xed\x40", "2"},
+      {"a key of several lines, quoted", few + Record(lines, "1") + few, lines, "1"},
+      {"a key of several lines, as bare lines", few + Record(lines, "1") + lines + ",2,,\r\n" + few,
+       lines, "1"},
+      {"a key of several lines, in rows that repeat it", repeated + Record(lines, "1") + repeated,
+       lines, "1"},
+      {"a key of several lines, absent from rows that repeat it", repeated + Record("kk", "1"),
+       lines, std::nullopt},
+      {"a key holding a comma, as a bare line", few + Record("k,k", "1") + "k,k,,\r\n" + few, "k,k",
+       "1"},
+  };
+  for (const ScanCase& c : cases) {
+    WriteFile(c.file);
+    for (const Tier& tier : RecordScanner::SupportedTiers()) {
+      for (size_t buffer = 1; buffer <= 130; ++buffer) {
+        SCOPED_TRACE(std::string(c.what) + ", tier " + tier.name + ", buffer " +
+                     std::to_string(buffer));
+        FileIo::Reader file;
+        ASSERT_TRUE(file.Open(AddressFile::kFileName));
+        const auto found = RecordScanner::FindLast(file, c.key, {tier, buffer});
+        EXPECT_EQ(found ? std::optional(found->PostalCode) : std::nullopt, c.postal);
+      }
+    }
+  }
+}
+
 // The later pair chosen by the file's start proves common further on: the search goes on by the
 // first two bytes, from the block before, wherever the name lies against that block.
 TEST_F(Scanner, ANameWhereALaterPairProvesCommon) {
