@@ -114,7 +114,12 @@ class Scanner {
 
   std::uint64_t Offset() const { return base_ + pos_; }
 
-  bool AtEnd() { return pos_ == end_ && !Fill(); }
+  bool AtEnd() {
+    if (pos_ != end_) return false;
+    if (!hold_) return !Fill();
+    ran_out_ = true;
+    return true;
+  }
 
   // The file's first bytes as far as the buffer holds them, up to kUtf8Mark.size(); only at the
   // start.
@@ -150,6 +155,31 @@ class Scanner {
       if (c != ',') return LineEnd();
       ++pos_;
     }
+  }
+
+  // Reads the record at the position, a sure record start, and sets *found to it when it reads
+  // and is named key.
+  Status ReadNamed(const Cp932::Key& key, std::string& name, std::optional<Match>* found) {
+    const std::uint64_t start = Offset();
+    name.clear();
+    FieldHash hash;
+    bool named = false;
+    std::size_t fields = 0;
+    const Status s = ReadRecord(
+        [&](int field, std::string_view piece, bool last) {
+          // The name is gathered up to one byte more than the key; a match's fields are hashed.
+          if (field == 0 && name.size() <= key.size) {
+            name.append(piece.substr(0, key.size + 1 - name.size()));
+          }
+          if (field == 0 && last) named = key.Matches(name.data(), name.size());
+          if (field == 0 || named) hash.Add(piece);
+          if (last) hash.EndField();
+        },
+        &fields);
+    if (s == Status::kOk && fields > 0 && named) {
+      *found = Match{start, Offset() - start, hash.Value()};
+    }
+    return s;
   }
 
   // The fast path: walks the regular records from the current position, a sure record start,
@@ -204,6 +234,9 @@ class Scanner {
     std::array<std::uint64_t, kKept> quoted{};  // a ring; quoted_seen % kKept is the next slot
     std::size_t quoted_seen = 0;
     std::optional<std::uint64_t> bare;
+    // The last quoted one that read whole in its buffer; the ring keeps only those after it.
+    std::optional<Match> sure;
+    std::string name;        // scratch for reading them
     bool bare_names = true;  // whether a bare name may be key
     // A name that runs on past the buffer, quoted and bare: its bytes so far, up to one more
     // than the key's, weighed once the next buffers show where it ends.
@@ -468,20 +501,37 @@ class Scanner {
   // Keeps the line start at offset if its whole name, ended by the byte after, is key and may
   // start a record there: a quoted name closed by a quote, a bare one by a separator or a line
   // end.
-  static void Decide(std::size_t kind, std::uint64_t offset, std::string_view name, char after,
-                     const Cp932::Key& key, LineStarts* out) {
+  void Decide(std::size_t kind, std::uint64_t offset, std::string_view name, char after,
+              const Cp932::Key& key, LineStarts* out) {
     if (name.size() != key.size || !key.Matches(name.data(), name.size())) return;
-    if (kind == kQuotedName) {
-      out->quoted[out->quoted_seen++ % LineStarts::kKept] = offset;
-    } else if (after != '"') {
-      out->bare = offset;
+    if (kind == kBareName) {
+      if (after != '"') out->bare = offset;
+      return;
     }
+    // Read at once if it lies in the buffer. Such a read never runs more than two bytes past a
+    // later line that opens with a quoted name, so every byte is read so at most once.
+    if (offset >= base_) {
+      const std::size_t pos = pos_;
+      pos_ = static_cast<std::size_t>(offset - base_);
+      hold_ = true;
+      ran_out_ = false;
+      std::optional<Match> match;
+      ReadNamed(key, out->name, &match);
+      hold_ = false;
+      pos_ = pos;
+      if (!ran_out_) {
+        if (match) out->sure = match;
+        if (match) out->quoted_seen = 0;
+        return;
+      }
+    }
+    out->quoted[out->quoted_seen++ % LineStarts::kKept] = offset;
   }
 
   // Weighs the name at p, of which n bytes are in the buffer: decided if it ends there or is
   // already too long, else kept open for the next buffer.
   void Weigh(std::size_t kind, std::uint64_t offset, const char* p, std::size_t n,
-             const Cp932::Key& key, LineStarts* out) const {
+             const Cp932::Key& key, LineStarts* out) {
     const std::size_t most = std::min(n, key.size + 1);
     const std::size_t len = NameEnd(kind, p, most);
     if (len < most) return Decide(kind, offset, std::string_view(p, len), p[len], key, out);
@@ -495,7 +545,7 @@ class Scanner {
   }
 
   // Goes on with the open name of kind through the buffer just filled.
-  void GoOnOpen(std::size_t kind, const Cp932::Key& key, LineStarts* out) const {
+  void GoOnOpen(std::size_t kind, const Cp932::Key& key, LineStarts* out) {
     LineStarts::Open& open = out->open[kind];
     if (!open.open) return;
     const std::size_t had = open.name.size();
@@ -514,7 +564,7 @@ class Scanner {
 
   // Weighs the line start before text, where a name that may be key begins. text is in the
   // buffer or in the bytes kept before it.
-  void WeighLineStart(const char* text, const Cp932::Key& key, LineStarts* out) const {
+  void WeighLineStart(const char* text, const Cp932::Key& key, LineStarts* out) {
     const auto n = static_cast<std::size_t>(buffer_ + end_ - text);
     const auto offset = [&](std::ptrdiff_t delta) {
       return base_ + static_cast<std::uint64_t>(text - buffer_ + delta);
@@ -536,6 +586,8 @@ class Scanner {
   }
 
   FileIo::Reader& file_;
+  bool hold_ = false;  // AtEnd() at the buffer's end, without reading on: sets ran_out_
+  bool ran_out_ = false;
   std::size_t size_;
   std::unique_ptr<char[]> storage_;
   char* buffer_;            // in storage_, on a page boundary, kCarry bytes of zeros before it
@@ -543,32 +595,6 @@ class Scanner {
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
 };
-
-// Reads the record at the scanner's position, a sure record start, and sets *found to it when
-// it reads and is named key.
-Scanner::Status ReadNamed(Scanner& scan, const Cp932::Key& key, std::string& name,
-                          std::optional<Match>* found) {
-  const std::uint64_t start = scan.Offset();
-  name.clear();
-  FieldHash hash;
-  bool named = false;
-  std::size_t fields = 0;
-  const Scanner::Status s = scan.ReadRecord(
-      [&](int field, std::string_view piece, bool last) {
-        // The name is gathered up to one byte more than the key; a match's fields are hashed.
-        if (field == 0 && name.size() <= key.size) {
-          name.append(piece.substr(0, key.size + 1 - name.size()));
-        }
-        if (field == 0 && last) named = key.Matches(name.data(), name.size());
-        if (field == 0 || named) hash.Add(piece);
-        if (last) hash.EndField();
-      },
-      &fields);
-  if (s == Scanner::Status::kOk && fields > 0 && named) {
-    *found = Match{start, scan.Offset() - start, hash.Value()};
-  }
-  return s;
-}
 
 // The last whole record whose name is key, read record after record from the scanner's
 // position, a sure record start.
@@ -583,7 +609,7 @@ std::optional<Match> ScanFrom(Scanner& scan, const Cp932::Key& key, Scan::WalkFn
       scan.RegularRecords(walk, key, &found);
       if (scan.Offset() != start) continue;
     }
-    if (ReadNamed(scan, key, name, &found) != Scanner::Status::kOk && !scan.NextLine(start)) {
+    if (scan.ReadNamed(key, name, &found) != Scanner::Status::kOk && !scan.NextLine(start)) {
       break;
     }
   }
@@ -616,12 +642,15 @@ std::optional<Match> ScanLineStarts(Scanner& scan, const Cp932::Key& key, const 
   const std::size_t kept = std::min(starts.quoted_seen, Scanner::LineStarts::kKept);
   for (std::size_t i = 1; i <= kept && !found; ++i) {
     scan.Seek(starts.quoted[(starts.quoted_seen - i) % Scanner::LineStarts::kKept]);
-    ReadNamed(scan, key, name, &found);
+    scan.ReadNamed(key, name, &found);
   }
   if (!found && starts.quoted_seen > kept) {
-    scan.Restart(0);
-    return ScanFrom(scan, key, tier.walk);
+    // More than were kept ran past their buffers and failed: the records in turn from the last
+    // that read in its buffer.
+    scan.Seek(starts.sure ? starts.sure->offset : 0);
+    found = ScanFrom(scan, key, tier.walk);
   }
+  if (!found) found = starts.sure;
   if (starts.bare && (!found || *starts.bare > found->offset)) {
     scan.Seek(found ? found->offset : 0);
     return ScanFrom(scan, key, tier.walk);

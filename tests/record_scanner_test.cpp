@@ -187,6 +187,14 @@ TEST_F(Scanner, ANameAcrossEveryBufferEnd) {
        lines, "1"},
       {"a key of several lines, absent from rows that repeat it", repeated + Record("kk", "1"),
        lines, std::nullopt},
+      {"more later records named key that do not read than a search keeps",
+       few + Record("kk", "1") + few +
+           [] {
+             std::string damaged;
+             for (int i = 0; i < 20; ++i) damaged += "\"kk\",\"x\"y\",\"\",\"\"\r\n";
+             return damaged;
+           }(),
+       "kk", "1"},
       {"a key holding a comma, as a bare line", few + Record("k,k", "1") + "k,k,,\r\n" + few, "k,k",
        "1"},
   };
