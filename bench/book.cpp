@@ -389,6 +389,59 @@ Book WriteBook(const std::filesystem::path& dir, std::size_t entries, Shape shap
   return book;
 }
 
+const char* TrapName(Trap trap) {
+  switch (trap) {
+    case Trap::kAbsentAtBufferEnds:
+      return "absent_at_buffer_ends";
+    case Trap::kLikeKeyAtBufferEnds:
+      return "like_key_at_buffer_ends";
+    case Trap::kLongKeyOfLines:
+      return "long_key_of_lines";
+  }
+  return "?";
+}
+
+Book WriteTrapBook(const std::filesystem::path& dir, std::uint64_t bytes, Trap trap) {
+  constexpr std::size_t kBuffer = 256 * 1024;
+  const std::filesystem::path path = EmptyBookPath(dir);
+  const std::string name = "Yamada Taro";
+  const std::string row = name + ",100-0001,03-1234-5678,Tokyo Chiyoda 1-2-3\n";
+  Book book{dir, 0, 0, 0, name};
+  std::string text;
+  if (trap == Trap::kLongKeyOfLines) {
+    book.key.clear();
+    for (int i = 0; i < 1000; ++i) book.key += row;
+    while (text.size() < bytes) text += row;
+  } else {
+    if (trap == Trap::kLikeKeyAtBufferEnds) text = "\"" + name + "\",\"1\",\"\",\"\"\r\n";
+    // The line a buffer ends in starts this many bytes before its end, inside the name.
+    constexpr std::size_t kInto = 4;
+    const std::string at_end = trap == Trap::kLikeKeyAtBufferEnds
+                                   ? "\"" + name + "z\",\"2\",\"\",\"\"\r\n"
+                                   : name + "z,2,,\n";
+    const std::size_t lead = trap == Trap::kLikeKeyAtBufferEnds ? 1 : 0;
+    for (std::size_t end = kBuffer; text.size() < bytes; end += kBuffer) {
+      const std::size_t start = end - kInto - lead;
+      std::size_t i = 0;
+      while (text.size() + 64 < start) {
+        text += "Suzuki Ichiro" + std::to_string(i++ % 1000) + ",100-0002,03-2345-6789,Osaka\n";
+      }
+      // One row of the length that leaves the next line where it must start.
+      const std::size_t fill = start - text.size();
+      text += std::string(fill - 1, 'x') + "\n";
+      text += at_end;
+    }
+  }
+  if (trap == Trap::kAbsentAtBufferEnds) book.key = name + "!";
+  std::ofstream out(path, std::ios::binary);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+  book.bytes = text.size();
+  book.largest_record = text.size() > 0 ? row.size() : 0;
+  return book;
+}
+
 std::optional<Book> KeptBook(const std::filesystem::path& dir) {
   std::ifstream in(dir / "book.txt");
   int version = 0;

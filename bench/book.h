@@ -40,6 +40,20 @@ Book WriteBook(const std::filesystem::path& dir, std::size_t entries, std::size_
 // a million.
 Book WriteBook(const std::filesystem::path& dir, std::size_t entries, Shape shape);
 
+// Books built to catch a search that falls off its fast path, of about `bytes` bytes of bare
+// romaji rows in 256 KiB buffers (the search's own): the key is one record's name, stored once
+// at the start, or none.
+enum class Trap {
+  kAbsentAtBufferEnds,   // an absent key; every buffer ends inside a bare name that begins as it
+  kLikeKeyAtBufferEnds,  // every buffer ends inside a quoted name that begins as the key
+  kLongKeyOfLines,       // a key of 1,000 rows of the book, each row the same
+};
+
+const char* TrapName(Trap trap);
+
+// key is left empty for a key the book does not hold; book.key is then the key to look for.
+Book WriteTrapBook(const std::filesystem::path& dir, std::uint64_t bytes, Trap trap);
+
 // The book a previous run left in dir if it is whole and of this generator, or nothing.
 std::optional<Book> KeptBook(const std::filesystem::path& dir);
 
