@@ -73,6 +73,25 @@ std::size_t HighestBit(std::uint64_t x) {
   return 63 - static_cast<std::size_t>(std::countl_zero(x));
 }
 
+// Where a bare field's text in p ends within n bytes (a comma, CR, LF or quote), or n: eight
+// bytes at a time, as a spreadsheet's cells are mostly bare.
+std::size_t BareEnd(const char* p, std::size_t n) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighs = 0x8080808080808080;
+  const auto has_zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, p + i, 8);
+    if ((has_zero(x ^ (kOnes * ',')) | has_zero(x ^ (kOnes * '\n')) | has_zero(x ^ (kOnes * '\r')) |
+         has_zero(x ^ (kOnes * '"'))) != 0) {
+      break;
+    }
+  }
+  while (i < n && p[i] != ',' && p[i] != '\n' && p[i] != '\r' && p[i] != '"') ++i;
+  return i;
+}
+
 // What identifies a record's stored bytes without keeping them: its length and a hash of its
 // fields' texts, each closed by its length.
 struct Match {
@@ -167,13 +186,17 @@ class Scanner {
     std::size_t fields = 0;
     const Status s = ReadRecord(
         [&](int field, std::string_view piece, bool last) {
-          // The name is gathered up to one byte more than the key; a match's fields are hashed.
-          if (field == 0 && name.size() <= key.size) {
-            name.append(piece.substr(0, key.size + 1 - name.size()));
+          // The name is gathered up to one byte more than the key; only a match's fields are
+          // hashed, its name from what was gathered, which then is all of it.
+          if (field == 0) {
+            if (name.size() <= key.size) name.append(piece.substr(0, key.size + 1 - name.size()));
+            if (!last) return;
+            named = key.Matches(name.data(), name.size());
+            if (named) hash.Add(name);
+          } else if (named) {
+            hash.Add(piece);
           }
-          if (field == 0 && last) named = key.Matches(name.data(), name.size());
-          if (field == 0 || named) hash.Add(piece);
-          if (last) hash.EndField();
+          if (last && named) hash.EndField();
         },
         &fields);
     if (s == Status::kOk && fields > 0 && named) {
@@ -412,11 +435,7 @@ class Scanner {
         on_piece(field, std::string_view(), true);
         return Status::kOk;
       }
-      std::size_t i = pos_;
-      while (i < end_ && buffer_[i] != ',' && buffer_[i] != '\n' && buffer_[i] != '\r' &&
-             buffer_[i] != '"') {
-        ++i;
-      }
+      const std::size_t i = pos_ + BareEnd(buffer_ + pos_, end_ - pos_);
       on_piece(field, std::string_view(buffer_ + pos_, i - pos_), false);
       const bool stopped = i < end_;
       pos_ = i;
