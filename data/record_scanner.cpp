@@ -276,7 +276,7 @@ class Scanner {
   void FindLineStarts(Scan::FindFn find, const Cp932::Key& key, LineStarts* out) {
     Scan::FindState state;
     state.anchor = RarestAnchor(find, key);
-    state.bare_names = out->bare_names = BareMayBeKey(key);
+    out->bare_names = BareMayBeKey(key);
     // The bytes before each buffer are the last ones before it; the file's start counts as a
     // line's.
     std::array<char, kCarry> before{};

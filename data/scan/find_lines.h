@@ -15,19 +15,20 @@ namespace Scan {
 namespace {
 
 // Whether the name at p is the key's own bytes. A plain loop: this file sees no standard library.
+// A bare name ends at a comma, CR, LF or quote: compared no further, a long key with line breaks
+// is compared once per byte of the file, not once per line start.
 bool SameBytes(const char* p, const Cp932::Key& key) {
+  const bool bare = p[-1] == '\n';
   for (std::size_t i = 0; i < key.size; ++i) {
     if (p[i] != key.bytes[i]) return false;
+    if (bare && (p[i] == ',' || p[i] == '\r' || p[i] == '\n' || p[i] == '"')) return false;
   }
   return true;
 }
 
 // Whether the name at p, in data that ends before limit, may still be key: unless every text
-// that matches key holds its own bytes, always; and a name that may run on past the data. A bare
-// name after an LF is never a key holding a byte that ends one, which keeps the compare of a
-// long key to its line.
-bool NameMayBeKey(const char* p, const char* limit, const Cp932::Key& key, bool bare_names) {
-  if (!bare_names && p[-1] == '\n') return false;
+// that matches key holds its own bytes, always; and a name that may run on past the data.
+bool NameMayBeKey(const char* p, const char* limit, const Cp932::Key& key) {
   // Bytes past the data, up to a block of them, are zeros, not the name's.
   if (!key.same_bytes || limit - p < static_cast<std::ptrdiff_t>(key.size + kBlock)) return true;
   return SameBytes(p, key);
@@ -35,11 +36,11 @@ bool NameMayBeKey(const char* p, const char* limit, const Cp932::Key& key, bool 
 
 // Of the starts in a block, those whose name may still be key.
 std::uint64_t StartsThatMayBeKey(std::uint64_t starts, const char* block, const char* limit,
-                                 const Cp932::Key& key, bool bare_names) {
-  if (!key.same_bytes && bare_names) return starts;
+                                 const Cp932::Key& key) {
+  if (!key.same_bytes) return starts;
   for (std::uint64_t left = starts; left != 0; left &= left - 1) {
     const std::uint64_t bit = left & (0 - left);
-    if (!NameMayBeKey(block + BitIndex(bit), limit, key, bare_names)) starts &= ~bit;
+    if (!NameMayBeKey(block + BitIndex(bit), limit, key)) starts &= ~bit;
   }
   return starts;
 }
@@ -87,7 +88,7 @@ std::size_t FindByAnchor(const char* bytes, std::size_t blocks, const Cp932::Key
       const std::uint64_t bit = left & (0 - left);
       const char* const name = block + BitIndex(bit) - anchor;
       const bool line = name[-1] == '\n' || (name[-1] == '"' && name[-2] == '\n');
-      if (!line || !NameMayBeKey(name, limit, key, state->bare_names)) anchors &= ~bit;
+      if (!line || !NameMayBeKey(name, limit, key)) anchors &= ~bit;
     }
     if (anchors != 0) {
       *starts = anchors;
@@ -101,7 +102,7 @@ std::size_t FindByAnchor(const char* bytes, std::size_t blocks, const Cp932::Key
 // and for a key whose first two bytes vary (every block then), byte by byte.
 template <class Lanes, bool kWords>
 std::size_t FindByFirst(const char* bytes, std::size_t blocks, const Cp932::Key& key,
-                        bool bare_names, std::uint64_t* starts) {
+                        std::uint64_t* starts) {
   using Bytes = typename Lanes::Bytes;
   using Mask = typename Lanes::Mask;
   Bytes first[8];
@@ -187,7 +188,7 @@ std::size_t FindByFirst(const char* bytes, std::size_t blocks, const Cp932::Key&
         may |= Lanes::Bits(starts_at(block + at)) << at;
       }
     }
-    may = StartsThatMayBeKey(may, block, limit, key, bare_names);
+    may = StartsThatMayBeKey(may, block, limit, key);
     if (may != 0) {
       *starts = may;
       return b;
@@ -201,12 +202,11 @@ template <class Lanes, bool kWords>
 std::size_t FindLines(const char* bytes, std::size_t blocks, const Cp932::Key& key,
                       FindState* state, std::uint64_t* starts) {
   if (state->anchor == 0 && !state->count) {
-    return FindByFirst<Lanes, kWords>(bytes, blocks, key, state->bare_names, starts);
+    return FindByFirst<Lanes, kWords>(bytes, blocks, key, starts);
   }
   const std::size_t stop = FindByAnchor<Lanes>(bytes, blocks, key, state, starts);
   if (state->anchor != 0 || state->count || stop == blocks) return stop;
-  return stop + FindByFirst<Lanes, kWords>(bytes + stop * kBlock, blocks - stop, key,
-                                           state->bare_names, starts);
+  return stop + FindByFirst<Lanes, kWords>(bytes + stop * kBlock, blocks - stop, key, starts);
 }
 
 }  // namespace

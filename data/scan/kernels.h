@@ -49,8 +49,6 @@ std::size_t WalkAvx512Pairs(const char* bytes, std::size_t blocks, const Cp932::
 // to 0 when those bytes prove common, and goes on by the first two.
 struct FindState {
   std::size_t anchor = 0;
-  // Whether a bare name may be key: key holds no comma, CR, LF or quote.
-  bool bare_names = true;
   bool count = false;
   std::size_t counted = 0;
 };
