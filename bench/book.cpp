@@ -397,6 +397,10 @@ const char* TrapName(Trap trap) {
       return "like_key_at_buffer_ends";
     case Trap::kLongKeyOfLines:
       return "long_key_of_lines";
+    case Trap::kCommaName:
+      return "comma_name";
+    case Trap::kBareAfterQuoted:
+      return "bare_after_quoted";
   }
   return "?";
 }
@@ -408,7 +412,20 @@ Book WriteTrapBook(const std::filesystem::path& dir, std::uint64_t bytes, Trap t
   const std::string row = name + ",100-0001,03-1234-5678,Tokyo Chiyoda 1-2-3\n";
   Book book{dir, 0, 0, 0, name};
   std::string text;
-  if (trap == Trap::kLongKeyOfLines) {
+  if (trap == Trap::kCommaName || trap == Trap::kBareAfterQuoted) {
+    const auto quoted = [](const std::string& text) {
+      return "\"" + text + "\",\"100-0002\",\"03-2345-6789\",\"Osaka\"\r\n";
+    };
+    if (trap == Trap::kCommaName) book.key = "," + name;
+    for (std::size_t i = 0; text.size() < bytes; ++i) {
+      text += quoted("Suzuki Ichiro" + std::to_string(i % 1000));
+      if (trap == Trap::kBareAfterQuoted && text.size() / (bytes / 2) == 1) {
+        text += quoted(name);
+        text += quoted("Suzuki Jiro");
+      }
+    }
+    text += trap == Trap::kCommaName ? quoted(book.key) : name + ",1,,\r\n";
+  } else if (trap == Trap::kLongKeyOfLines) {
     book.key.clear();
     for (int i = 0; i < 1000; ++i) book.key += row;
     while (text.size() < bytes) text += row;

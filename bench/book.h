@@ -40,13 +40,15 @@ Book WriteBook(const std::filesystem::path& dir, std::size_t entries, std::size_
 // a million.
 Book WriteBook(const std::filesystem::path& dir, std::size_t entries, Shape shape);
 
-// Books built to catch a search that falls off its fast path, of about `bytes` bytes of bare
-// romaji rows in 256 KiB buffers (the search's own): the key is one record's name, stored once
-// at the start, or none.
+// Books built to catch a search that falls off its fast path, of about `bytes` bytes of romaji
+// rows, bare but where said otherwise, in 256 KiB buffers (the search's own).
 enum class Trap {
   kAbsentAtBufferEnds,   // an absent key; every buffer ends inside a bare name that begins as it
   kLikeKeyAtBufferEnds,  // every buffer ends inside a quoted name that begins as the key
   kLongKeyOfLines,       // a key of 1,000 rows of the book, each row the same
+  // Of QIRO's own quoted rows, what only the records read in turn find:
+  kCommaName,        // a name beginning with a comma, last in the book
+  kBareAfterQuoted,  // the name quoted in the middle, then bare in the last row
 };
 
 const char* TrapName(Trap trap);

@@ -537,10 +537,12 @@ int main(int argc, char** argv) {
   }
 
   // What costs a search its fast path, at 8 and 32 MiB: a step or a slope shows between them.
-  for (const Trap trap :
-       {Trap::kAbsentAtBufferEnds, Trap::kLikeKeyAtBufferEnds, Trap::kLongKeyOfLines}) {
+  // The last two go through the records in turn with every tier.
+  for (const Trap trap : {Trap::kAbsentAtBufferEnds, Trap::kLikeKeyAtBufferEnds,
+                          Trap::kLongKeyOfLines, Trap::kCommaName, Trap::kBareAfterQuoted}) {
+    const bool in_turn = trap == Trap::kCommaName || trap == Trap::kBareAfterQuoted;
     for (const RecordScanner::Tier& tier : RecordScanner::SupportedTiers()) {
-      if (tier.find == nullptr) continue;
+      if (tier.find == nullptr && !in_turn) continue;
       const std::string name = std::string("FindByName/") + tier.name + "/" + TrapName(trap);
       for (const auto& [mib, pairs] : {std::pair<std::int64_t, std::int64_t>{8, 5}, {32, 3}}) {
         benchmark::RegisterBenchmark(name.c_str(), PairedTrap, tier, trap)
