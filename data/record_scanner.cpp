@@ -253,11 +253,12 @@ class Scanner {
   // with a quoted name that may be key start, and where the last that opens with a bare one
   // does.
   struct LineStarts {
-    static constexpr std::size_t kKept = 16;
-    std::array<std::uint64_t, kKept> quoted{};  // a ring; quoted_seen % kKept is the next slot
-    std::size_t quoted_seen = 0;
+    static constexpr std::size_t kKept = 64;
+    std::array<std::uint64_t, kKept> quoted{};  // oldest first
+    std::size_t kept = 0;
+    bool forgot = false;  // whether older ones than those kept, after sure, were let go
     std::optional<std::uint64_t> bare;
-    // The last quoted one that read whole in its buffer; the ring keeps only those after it.
+    // The last quoted one that was read and read whole; those kept all come after it.
     std::optional<Match> sure;
     std::string name;        // scratch for reading them
     bool bare_names = true;  // whether a bare name may be key
@@ -527,24 +528,38 @@ class Scanner {
       if (after != '"') out->bare = offset;
       return;
     }
-    // Read at once if it lies in the buffer. Such a read never runs more than two bytes past a
-    // later line that opens with a quoted name, so every byte is read so at most once.
-    if (offset >= base_) {
-      const std::size_t pos = pos_;
-      pos_ = static_cast<std::size_t>(offset - base_);
-      hold_ = true;
+    if (out->kept == LineStarts::kKept) ReadKept(key, out);
+    if (out->kept == LineStarts::kKept) {
+      std::copy(out->quoted.begin() + 1, out->quoted.end(), out->quoted.begin());
+      --out->kept;
+      out->forgot = true;
+    }
+    out->quoted[out->kept++] = offset;
+  }
+
+  // Reads the kept line starts that lie in the buffer, the last first, each only as far as the
+  // buffer holds it: the first that reads is sure and lets every one before it go; one that
+  // does not read goes. Such a read never runs more than two bytes past a later line that opens
+  // with a quoted name, so every byte is read so at most once.
+  void ReadKept(const Cp932::Key& key, LineStarts* out) {
+    const std::size_t pos = pos_;
+    hold_ = true;
+    while (out->kept > 0 && out->quoted[out->kept - 1] >= base_) {
+      pos_ = static_cast<std::size_t>(out->quoted[out->kept - 1] - base_);
       ran_out_ = false;
       std::optional<Match> match;
       ReadNamed(key, out->name, &match);
-      hold_ = false;
-      pos_ = pos;
-      if (!ran_out_) {
-        if (match) out->sure = match;
-        if (match) out->quoted_seen = 0;
-        return;
+      if (ran_out_) break;
+      if (match) {
+        out->sure = match;
+        out->kept = 0;
+        out->forgot = false;
+        break;
       }
+      --out->kept;
     }
-    out->quoted[out->quoted_seen++ % LineStarts::kKept] = offset;
+    hold_ = false;
+    pos_ = pos;
   }
 
   // Weighs the name at p, of which n bytes are in the buffer: decided if it ends there or is
@@ -658,14 +673,13 @@ std::optional<Match> ScanLineStarts(Scanner& scan, const Cp932::Key& key, const 
   scan.FindLineStarts(tier.find, key, &starts);
   std::optional<Match> found;
   std::string name;
-  const std::size_t kept = std::min(starts.quoted_seen, Scanner::LineStarts::kKept);
-  for (std::size_t i = 1; i <= kept && !found; ++i) {
-    scan.Seek(starts.quoted[(starts.quoted_seen - i) % Scanner::LineStarts::kKept]);
+  for (std::size_t i = starts.kept; i > 0 && !found; --i) {
+    scan.Seek(starts.quoted[i - 1]);
     scan.ReadNamed(key, name, &found);
   }
-  if (!found && starts.quoted_seen > kept) {
-    // More than were kept ran past their buffers and failed: the records in turn from the last
-    // that read in its buffer.
+  if (!found && starts.forgot) {
+    // More failed than were kept, each running past its buffer: the records in turn from the
+    // last sure one.
     scan.Seek(starts.sure ? starts.sure->offset : 0);
     found = ScanFrom(scan, key, tier.walk);
   }

@@ -219,10 +219,19 @@ TEST_P(EveryTier, FindsANameAcrossEveryBufferEnd) {
        few + Record("kk", "1") + few +
            [] {
              std::string damaged;
-             for (int i = 0; i < 20; ++i) damaged += "\"kk\",\"x\"y\",\"\",\"\"\r\n";
+             for (int i = 0; i < 70; ++i) damaged += "\"kk\",\"x\"y\",\"\",\"\"\r\n";
              return damaged;
            }(),
        "kk", "1"},
+      {"as many records named key as a search keeps, then more that do not read",
+       few +
+           [] {
+             std::string good;
+             for (int i = 0; i < 64; ++i) good += Record("kk", std::to_string(i));
+             for (int i = 0; i < 3; ++i) good += "\"kk\",\"x\"y\",\"\",\"\"\r\n";
+             return good;
+           }(),
+       "kk", "63"},
       {"a key holding a comma, as a bare line", few + Record("k,k", "1") + "k,k,,\r\n" + few, "k,k",
        "1"},
   };
