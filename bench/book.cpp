@@ -401,6 +401,8 @@ const char* TrapName(Trap trap) {
       return "comma_name";
     case Trap::kBareAfterQuoted:
       return "bare_after_quoted";
+    case Trap::kSavedOften:
+      return "saved_often";
   }
   return "?";
 }
@@ -417,14 +419,21 @@ Book WriteTrapBook(const std::filesystem::path& dir, std::uint64_t bytes, Trap t
       return "\"" + text + "\",\"100-0002\",\"03-2345-6789\",\"Osaka\"\r\n";
     };
     if (trap == Trap::kCommaName) book.key = "," + name;
+    bool middle = false;
     for (std::size_t i = 0; text.size() < bytes; ++i) {
       text += quoted("Suzuki Ichiro" + std::to_string(i % 1000));
-      if (trap == Trap::kBareAfterQuoted && text.size() / (bytes / 2) == 1) {
+      if (trap == Trap::kBareAfterQuoted && !middle && text.size() >= bytes / 2) {
         text += quoted(name);
-        text += quoted("Suzuki Jiro");
+        middle = true;
       }
     }
     text += trap == Trap::kCommaName ? quoted(book.key) : name + ",1,,\r\n";
+  } else if (trap == Trap::kSavedOften) {
+    // QIRO's own rows, every other one the key saved again.
+    for (std::size_t i = 0; text.size() < bytes; ++i) {
+      text += "\"" + (i % 2 == 0 ? name : "Suzuki Ichiro" + std::to_string(i % 1000)) +
+              "\",\"100-0002\",\"03-2345-6789\",\"Osaka\"\r\n";
+    }
   } else if (trap == Trap::kLongKeyOfLines) {
     book.key.clear();
     for (int i = 0; i < 1000; ++i) book.key += row;

@@ -49,6 +49,7 @@ enum class Trap {
   // Of QIRO's own quoted rows, what only the records read in turn find:
   kCommaName,        // a name beginning with a comma, last in the book
   kBareAfterQuoted,  // the name quoted in the middle, then bare in the last row
+  kSavedOften,       // the name saved again in every other row
 };
 
 const char* TrapName(Trap trap);

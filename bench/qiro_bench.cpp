@@ -538,8 +538,9 @@ int main(int argc, char** argv) {
 
   // What costs a search its fast path, at 8 and 32 MiB: a step or a slope shows between them.
   // The last two go through the records in turn with every tier.
-  for (const Trap trap : {Trap::kAbsentAtBufferEnds, Trap::kLikeKeyAtBufferEnds,
-                          Trap::kLongKeyOfLines, Trap::kCommaName, Trap::kBareAfterQuoted}) {
+  for (const Trap trap :
+       {Trap::kAbsentAtBufferEnds, Trap::kLikeKeyAtBufferEnds, Trap::kLongKeyOfLines,
+        Trap::kSavedOften, Trap::kCommaName, Trap::kBareAfterQuoted}) {
     const bool in_turn = trap == Trap::kCommaName || trap == Trap::kBareAfterQuoted;
     for (const RecordScanner::Tier& tier : RecordScanner::SupportedTiers()) {
       if (tier.find == nullptr && !in_turn) continue;
