@@ -275,14 +275,15 @@ void AddCell(std::string& line, std::string_view stored) {
   }
 }
 
-std::string SheetLine(std::size_t index, const std::array<Text, 4>& fields) {
+std::string SheetLine(std::size_t index, const std::array<Text, 4>& fields,
+                      std::string_view row_end = "\n") {
   static const std::string annex = " \"" + Cp932::Encode("別館").bytes + "\"";
   std::string line;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i != 0) line += ',';
     AddCell(line, i == 3 && index % 64 == 63 ? fields[i].stored + annex : fields[i].stored);
   }
-  line += '\n';
+  line += row_end;
   return line;
 }
 
@@ -322,6 +323,10 @@ const char* ShapeName(Shape shape) {
       return "grown";
     case Shape::kSheet:
       return "sheet";
+    case Shape::kExcel:
+      return "excel";
+    case Shape::kHalfSheet:
+      return "half_sheet";
   }
   return "?";
 }
@@ -368,10 +373,15 @@ Book WriteBook(const std::filesystem::path& dir, std::size_t entries, Shape shap
   Book book{dir, entries, 0, 0, {}};
   std::string chunk;
   std::ofstream out;
-  if (shape == Shape::kSheet) out.open(path, std::ios::binary);
+  const bool written = shape != Shape::kGrown;
+  if (written) out.open(path, std::ios::binary);
   InDir in_dir(dir);
   ForEachEntry(entries, 0, [&](std::size_t i, const std::array<Text, 4>& fields) {
-    const std::string line = shape == Shape::kSheet ? SheetLine(i, fields) : Stored(fields);
+    const bool sheet = shape == Shape::kSheet || shape == Shape::kExcel ||
+                       (shape == Shape::kHalfSheet && i < entries / 2);
+    const std::string line = !sheet                   ? Stored(fields)
+                             : shape == Shape::kExcel ? SheetLine(i, fields, "\r\n")
+                                                      : SheetLine(i, fields);
     Count(book, i, line, fields[0].utf8);
     if (shape == Shape::kGrown) {
       AddressFile::AppendRecord({fields[0].utf8, fields[1].utf8, fields[2].utf8, fields[3].utf8});
@@ -380,7 +390,7 @@ Book WriteBook(const std::filesystem::path& dir, std::size_t entries, Shape shap
       WriteInChunks(out, chunk, false);
     }
   });
-  if (shape == Shape::kSheet) {
+  if (written) {
     WriteInChunks(out, chunk, true);
     out.close();
     if (!out) throw std::runtime_error("cannot write " + path.string());

@@ -8,9 +8,11 @@
 
 // How a book came to be on disk; each holds the same generated entries.
 enum class Shape {
-  kBulk,   // written in one go, as the program's own records
-  kGrown,  // one AppendRecord for each entry, as a real data.csv grows
-  kSheet,  // saved again by a spreadsheet: quoted only where needed, LF, "" for a quote
+  kBulk,       // written in one go, as the program's own records
+  kGrown,      // one AppendRecord for each entry, as a real data.csv grows
+  kSheet,      // saved again by a spreadsheet: quoted only where needed, LF, "" for a quote
+  kExcel,      // the same with CR LF rows, as Excel writes them, and LF inside cells
+  kHalfSheet,  // the first half as kSheet, the rest appended by QIRO in its own rows
 };
 
 const char* ShapeName(Shape shape);

@@ -86,7 +86,7 @@ class Books {
  private:
   Book Write(const std::string& name, std::size_t entries, std::size_t long_address, Shape shape) {
     if (shape == Shape::kBulk) return WriteBook(root_ / name, entries, long_address);
-    if (shape == Shape::kSheet) return WriteBook(root_ / name, entries, shape);
+    if (shape != Shape::kGrown) return WriteBook(root_ / name, entries, shape);
     const fs::path dir = KeptBooksDir() / ("grown-" + std::to_string(entries) + "-v" +
                                            std::to_string(kGeneratorVersion));
     if (std::optional<Book> kept = KeptBook(dir)) return *kept;
@@ -119,6 +119,10 @@ class Books {
 };
 
 Books* books = nullptr;
+
+constexpr Trap kTraps[] = {Trap::kAbsentAtBufferEnds, Trap::kLikeKeyAtBufferEnds,
+                           Trap::kLongKeyOfLines,     Trap::kSavedOften,
+                           Trap::kCommaName,          Trap::kBareAfterQuoted};
 
 // A line "Name:   123 kB" of /proc/self/status, in bytes; -1 when there is none.
 double StatusBytes(const char* name) {
@@ -405,7 +409,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const std::string& shape : shapes_) {
       std::string head = "| " + shape + " |", rule = "|---|", floor = "| read floor |";
       // A trap book's size is in MiB.
-      const bool trap = shape.find('_') != std::string::npos;
+      bool trap = false;
+      for (const Trap t : kTraps) trap = trap || shape == TrapName(t);
       for (const std::int64_t entries : sizes_.at(shape)) {
         head += ' ';
         head += Grouped(entries) + (trap ? " MiB |" : " entries |");
@@ -523,7 +528,8 @@ int main(int argc, char** argv) {
   // Odd counts, for a median that is one pair; about a second a row for the fast tiers.
   constexpr std::pair<std::int64_t, std::int64_t> kPairsBySize[] = {
       {10'000, 1001}, {100'000, 201}, {1'000'000, 41}, {4'000'000, 21}};
-  for (const Shape shape : {Shape::kBulk, Shape::kGrown, Shape::kSheet}) {
+  for (const Shape shape :
+       {Shape::kBulk, Shape::kGrown, Shape::kSheet, Shape::kExcel, Shape::kHalfSheet}) {
     for (const RecordScanner::Tier& tier : RecordScanner::SupportedTiers()) {
       const std::string name = std::string("FindByName/") + tier.name + "/" + ShapeName(shape);
       for (const auto& [entries, pairs] : kPairsBySize) {
@@ -538,9 +544,7 @@ int main(int argc, char** argv) {
 
   // What costs a search its fast path, at 8 and 32 MiB: a step or a slope shows between them.
   // The last two go through the records in turn with every tier.
-  for (const Trap trap :
-       {Trap::kAbsentAtBufferEnds, Trap::kLikeKeyAtBufferEnds, Trap::kLongKeyOfLines,
-        Trap::kSavedOften, Trap::kCommaName, Trap::kBareAfterQuoted}) {
+  for (const Trap trap : kTraps) {
     const bool in_turn = trap == Trap::kCommaName || trap == Trap::kBareAfterQuoted;
     for (const RecordScanner::Tier& tier : RecordScanner::SupportedTiers()) {
       if (tier.find == nullptr && !in_turn) continue;
