@@ -275,14 +275,15 @@ void AddCell(std::string& line, std::string_view stored) {
   }
 }
 
-std::string SheetLine(std::size_t index, const std::array<Text, 4>& fields) {
+std::string SheetLine(std::size_t index, const std::array<Text, 4>& fields,
+                      std::string_view row_end = "\n") {
   static const std::string annex = " \"" + Cp932::Encode("別館").bytes + "\"";
   std::string line;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i != 0) line += ',';
     AddCell(line, i == 3 && index % 64 == 63 ? fields[i].stored + annex : fields[i].stored);
   }
-  line += '\n';
+  line += row_end;
   return line;
 }
 
@@ -322,6 +323,10 @@ const char* ShapeName(Shape shape) {
       return "grown";
     case Shape::kSheet:
       return "sheet";
+    case Shape::kExcel:
+      return "excel";
+    case Shape::kHalfSheet:
+      return "half_sheet";
   }
   return "?";
 }
@@ -368,10 +373,15 @@ Book WriteBook(const std::filesystem::path& dir, std::size_t entries, Shape shap
   Book book{dir, entries, 0, 0, {}};
   std::string chunk;
   std::ofstream out;
-  if (shape == Shape::kSheet) out.open(path, std::ios::binary);
+  const bool written = shape != Shape::kGrown;
+  if (written) out.open(path, std::ios::binary);
   InDir in_dir(dir);
   ForEachEntry(entries, 0, [&](std::size_t i, const std::array<Text, 4>& fields) {
-    const std::string line = shape == Shape::kSheet ? SheetLine(i, fields) : Stored(fields);
+    const bool sheet = shape == Shape::kSheet || shape == Shape::kExcel ||
+                       (shape == Shape::kHalfSheet && i < entries / 2);
+    const std::string line = !sheet                   ? Stored(fields)
+                             : shape == Shape::kExcel ? SheetLine(i, fields, "\r\n")
+                                                      : SheetLine(i, fields);
     Count(book, i, line, fields[0].utf8);
     if (shape == Shape::kGrown) {
       AddressFile::AppendRecord({fields[0].utf8, fields[1].utf8, fields[2].utf8, fields[3].utf8});
@@ -380,12 +390,91 @@ Book WriteBook(const std::filesystem::path& dir, std::size_t entries, Shape shap
       WriteInChunks(out, chunk, false);
     }
   });
-  if (shape == Shape::kSheet) {
+  if (written) {
     WriteInChunks(out, chunk, true);
     out.close();
     if (!out) throw std::runtime_error("cannot write " + path.string());
   }
   CheckSize(book);
+  return book;
+}
+
+const char* TrapName(Trap trap) {
+  switch (trap) {
+    case Trap::kAbsentAtBufferEnds:
+      return "absent_at_buffer_ends";
+    case Trap::kLikeKeyAtBufferEnds:
+      return "like_key_at_buffer_ends";
+    case Trap::kLongKeyOfLines:
+      return "long_key_of_lines";
+    case Trap::kCommaName:
+      return "comma_name";
+    case Trap::kBareAfterQuoted:
+      return "bare_after_quoted";
+    case Trap::kSavedOften:
+      return "saved_often";
+  }
+  return "?";
+}
+
+Book WriteTrapBook(const std::filesystem::path& dir, std::uint64_t bytes, Trap trap) {
+  constexpr std::size_t kBuffer = 256 * 1024;
+  const std::filesystem::path path = EmptyBookPath(dir);
+  const std::string name = "Yamada Taro";
+  const std::string row = name + ",100-0001,03-1234-5678,Tokyo Chiyoda 1-2-3\n";
+  Book book{dir, 0, 0, 0, name};
+  std::string text;
+  if (trap == Trap::kCommaName || trap == Trap::kBareAfterQuoted) {
+    const auto quoted = [](const std::string& text) {
+      return "\"" + text + "\",\"100-0002\",\"03-2345-6789\",\"Osaka\"\r\n";
+    };
+    if (trap == Trap::kCommaName) book.key = "," + name;
+    bool middle = false;
+    for (std::size_t i = 0; text.size() < bytes; ++i) {
+      text += quoted("Suzuki Ichiro" + std::to_string(i % 1000));
+      if (trap == Trap::kBareAfterQuoted && !middle && text.size() >= bytes / 2) {
+        text += quoted(name);
+        middle = true;
+      }
+    }
+    text += trap == Trap::kCommaName ? quoted(book.key) : name + ",1,,\r\n";
+  } else if (trap == Trap::kSavedOften) {
+    // QIRO's own rows, every other one the key saved again.
+    for (std::size_t i = 0; text.size() < bytes; ++i) {
+      text += "\"" + (i % 2 == 0 ? name : "Suzuki Ichiro" + std::to_string(i % 1000)) +
+              "\",\"100-0002\",\"03-2345-6789\",\"Osaka\"\r\n";
+    }
+  } else if (trap == Trap::kLongKeyOfLines) {
+    book.key.clear();
+    for (int i = 0; i < 1000; ++i) book.key += row;
+    while (text.size() < bytes) text += row;
+  } else {
+    if (trap == Trap::kLikeKeyAtBufferEnds) text = "\"" + name + "\",\"1\",\"\",\"\"\r\n";
+    // The line a buffer ends in starts this many bytes before its end, inside the name.
+    constexpr std::size_t kInto = 4;
+    const std::string at_end = trap == Trap::kLikeKeyAtBufferEnds
+                                   ? "\"" + name + "z\",\"2\",\"\",\"\"\r\n"
+                                   : name + "z,2,,\n";
+    const std::size_t lead = trap == Trap::kLikeKeyAtBufferEnds ? 1 : 0;
+    for (std::size_t end = kBuffer; text.size() < bytes; end += kBuffer) {
+      const std::size_t start = end - kInto - lead;
+      std::size_t i = 0;
+      while (text.size() + 64 < start) {
+        text += "Suzuki Ichiro" + std::to_string(i++ % 1000) + ",100-0002,03-2345-6789,Osaka\n";
+      }
+      // One row of the length that leaves the next line where it must start.
+      const std::size_t fill = start - text.size();
+      text += std::string(fill - 1, 'x') + "\n";
+      text += at_end;
+    }
+  }
+  if (trap == Trap::kAbsentAtBufferEnds) book.key = name + "!";
+  std::ofstream out(path, std::ios::binary);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+  book.bytes = text.size();
+  book.largest_record = text.size() > 0 ? row.size() : 0;
   return book;
 }
 

@@ -8,9 +8,11 @@
 
 // How a book came to be on disk; each holds the same generated entries.
 enum class Shape {
-  kBulk,   // written in one go, as the program's own records
-  kGrown,  // one AppendRecord for each entry, as a real data.csv grows
-  kSheet,  // saved again by a spreadsheet: quoted only where needed, LF, "" for a quote
+  kBulk,       // written in one go, as the program's own records
+  kGrown,      // one AppendRecord for each entry, as a real data.csv grows
+  kSheet,      // saved again by a spreadsheet: quoted only where needed, LF, "" for a quote
+  kExcel,      // the same with CR LF rows, as Excel writes them, and LF inside cells
+  kHalfSheet,  // the first half as kSheet, the rest appended by QIRO in its own rows
 };
 
 const char* ShapeName(Shape shape);
@@ -39,6 +41,23 @@ Book WriteBook(const std::filesystem::path& dir, std::size_t entries, std::size_
 // double quotes, which only a spreadsheet can save. kGrown takes one save per entry: minutes for
 // a million.
 Book WriteBook(const std::filesystem::path& dir, std::size_t entries, Shape shape);
+
+// Books built to catch a search that falls off its fast path, of about `bytes` bytes of romaji
+// rows, bare but where said otherwise, in 256 KiB buffers (the search's own).
+enum class Trap {
+  kAbsentAtBufferEnds,   // an absent key; every buffer ends inside a bare name that begins as it
+  kLikeKeyAtBufferEnds,  // every buffer ends inside a quoted name that begins as the key
+  kLongKeyOfLines,       // a key of 1,000 rows of the book, each row the same
+  // Of QIRO's own quoted rows, what only the records read in turn find:
+  kCommaName,        // a name beginning with a comma, last in the book
+  kBareAfterQuoted,  // the name quoted in the middle, then bare in the last row
+  kSavedOften,       // the name saved again in every other row
+};
+
+const char* TrapName(Trap trap);
+
+// key is left empty for a key the book does not hold; book.key is then the key to look for.
+Book WriteTrapBook(const std::filesystem::path& dir, std::uint64_t bytes, Trap trap);
 
 // The book a previous run left in dir if it is whole and of this generator, or nothing.
 std::optional<Book> KeptBook(const std::filesystem::path& dir);

@@ -62,6 +62,16 @@ class Books {
   Books(const Books&) = delete;
   Books& operator=(const Books&) = delete;
 
+  const Book& GetTrap(std::uint64_t bytes, Trap trap) {
+    const auto key = std::make_pair(bytes, trap);
+    auto it = traps_.find(key);
+    if (it == traps_.end()) {
+      const std::string name = std::string(TrapName(trap)) + "-" + std::to_string(bytes);
+      it = traps_.emplace(key, WriteTrapBook(root_ / name, bytes, trap)).first;
+    }
+    return it->second;
+  }
+
   const Book& Get(std::size_t entries, std::size_t long_address = 0, Shape shape = Shape::kBulk) {
     const auto key = std::make_tuple(entries, long_address, shape);
     auto it = books_.find(key);
@@ -76,7 +86,7 @@ class Books {
  private:
   Book Write(const std::string& name, std::size_t entries, std::size_t long_address, Shape shape) {
     if (shape == Shape::kBulk) return WriteBook(root_ / name, entries, long_address);
-    if (shape == Shape::kSheet) return WriteBook(root_ / name, entries, shape);
+    if (shape != Shape::kGrown) return WriteBook(root_ / name, entries, shape);
     const fs::path dir = KeptBooksDir() / ("grown-" + std::to_string(entries) + "-v" +
                                            std::to_string(kGeneratorVersion));
     if (std::optional<Book> kept = KeptBook(dir)) return *kept;
@@ -105,9 +115,14 @@ class Books {
 
   fs::path root_;
   std::map<std::tuple<std::size_t, std::size_t, Shape>, Book> books_;
+  std::map<std::pair<std::uint64_t, Trap>, Book> traps_;
 };
 
 Books* books = nullptr;
+
+constexpr Trap kTraps[] = {Trap::kAbsentAtBufferEnds, Trap::kLikeKeyAtBufferEnds,
+                           Trap::kLongKeyOfLines,     Trap::kSavedOften,
+                           Trap::kCommaName,          Trap::kBareAfterQuoted};
 
 // A line "Name:   123 kB" of /proc/self/status, in bytes; -1 when there is none.
 double StatusBytes(const char* name) {
@@ -210,21 +225,12 @@ void FindByName(benchmark::State& state) {
   }
 }
 
-// One search with the given tier against a read of the same file just before or after it, in
-// turn, as the median of the pairs' ratios: what the machine's other load does to both cancels.
-void PairedSearch(benchmark::State& state, RecordScanner::Tier tier, Shape shape) {
-  const Book& book = books->Get(static_cast<std::size_t>(state.range(0)), 0, shape);
-  InDir in_dir(book.dir);
+// Searches for key with the current tier against a read of the book's file just before or
+// after it, in turn, as the median of the pairs' ratios: what the machine's other load does to
+// both cancels.
+void Pairs(benchmark::State& state, const Book& book, const std::string& key) {
   const std::string path = AddressFile::kFileName;
   const ReadBuffer buffer;
-  const RecordScanner::Tier before = RecordScanner::UseTier(tier);
-  const auto first = AddressFile::FindByName(book.key);
-  if (!first || first->Name != book.key) {
-    RecordScanner::UseTier(before);
-    state.SkipWithError("the searched name was not found");
-    return;
-  }
-
   using Clock = std::chrono::steady_clock;
   std::vector<double> floors, searches, ratios;
   bool floor_first = true;
@@ -236,7 +242,7 @@ void PairedSearch(benchmark::State& state, RecordScanner::Tier tier, Shape shape
       if (is_floor) {
         ReadOnce(path, buffer.get());
       } else {
-        auto found = AddressFile::FindByName(book.key);
+        auto found = AddressFile::FindByName(key);
         benchmark::DoNotOptimize(found);
       }
       const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -248,7 +254,6 @@ void PairedSearch(benchmark::State& state, RecordScanner::Tier tier, Shape shape
     searches.push_back(search);
     ratios.push_back(search / floor);
   }
-  RecordScanner::UseTier(before);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * book.bytes));
   state.counters["file"] = Bytes(static_cast<double>(book.bytes));
   state.counters["floor_ms"] = Quantile(floors, 0.5) * 1e3;
@@ -256,6 +261,30 @@ void PairedSearch(benchmark::State& state, RecordScanner::Tier tier, Shape shape
   state.counters["x_floor"] = Quantile(ratios, 0.5);
   state.counters["x_q1"] = Quantile(ratios, 0.25);
   state.counters["x_q3"] = Quantile(ratios, 0.75);
+}
+
+// One search with the given tier for the book's last name, paired with reads.
+void PairedSearch(benchmark::State& state, RecordScanner::Tier tier, Shape shape) {
+  const Book& book = books->Get(static_cast<std::size_t>(state.range(0)), 0, shape);
+  InDir in_dir(book.dir);
+  const RecordScanner::Tier before = RecordScanner::UseTier(tier);
+  const auto first = AddressFile::FindByName(book.key);
+  if (!first || first->Name != book.key) {
+    RecordScanner::UseTier(before);
+    state.SkipWithError("the searched name was not found");
+    return;
+  }
+  Pairs(state, book, book.key);
+  RecordScanner::UseTier(before);
+}
+
+// The same on a trap book of range(0) MiB, whatever the search finds.
+void PairedTrap(benchmark::State& state, RecordScanner::Tier tier, Trap trap) {
+  const Book& book = books->GetTrap(static_cast<std::uint64_t>(state.range(0)) << 20, trap);
+  InDir in_dir(book.dir);
+  const RecordScanner::Tier before = RecordScanner::UseTier(tier);
+  Pairs(state, book, book.key);
+  RecordScanner::UseTier(before);
 }
 
 // Times each append alone. The file goes back to its old length now and then, untimed, so
@@ -359,9 +388,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
     if (std::find(shapes_.begin(), shapes_.end(), shape) == shapes_.end()) {
       shapes_.push_back(shape);
     }
-    if (std::find(sizes_.begin(), sizes_.end(), entries) == sizes_.end()) {
-      sizes_.push_back(entries);
-      std::sort(sizes_.begin(), sizes_.end());
+    std::vector<std::int64_t>& sizes = sizes_[shape];
+    if (std::find(sizes.begin(), sizes.end(), entries) == sizes.end()) {
+      sizes.push_back(entries);
+      std::sort(sizes.begin(), sizes.end());
     }
     const auto counter = [&run](const char* key) { return run.counters.at(key).value; };
     paired_[{tier, shape, entries}] = {counter("floor_ms"), counter("search_ms"),
@@ -378,9 +408,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
                  "ratios (quartiles):\n");
     for (const std::string& shape : shapes_) {
       std::string head = "| " + shape + " |", rule = "|---|", floor = "| read floor |";
-      for (const std::int64_t entries : sizes_) {
+      // A trap book's size is in MiB.
+      bool trap = false;
+      for (const Trap t : kTraps) trap = trap || shape == TrapName(t);
+      for (const std::int64_t entries : sizes_.at(shape)) {
         head += ' ';
-        head += Grouped(entries) + " entries |";
+        head += Grouped(entries) + (trap ? " MiB |" : " entries |");
         rule += "---|";
         std::vector<double> floors;
         for (const std::string& tier : tiers_) {
@@ -394,7 +427,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
       std::fprintf(out, "\n%s\n%s\n%s\n", head.c_str(), rule.c_str(), floor.c_str());
       for (const std::string& tier : tiers_) {
         std::string row = "| " + tier + " |";
-        for (const std::int64_t entries : sizes_) {
+        bool any = false;
+        for (const std::int64_t entries : sizes_.at(shape)) {
+          any = any || paired_.count({tier, shape, entries}) != 0;
+        }
+        if (!any) continue;
+        for (const std::int64_t entries : sizes_.at(shape)) {
           const auto it = paired_.find({tier, shape, entries});
           if (it == paired_.end()) {
             row += " |";
@@ -456,7 +494,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::tuple<std::string, std::string, std::int64_t>, Paired> paired_;
   std::map<std::pair<std::string, std::int64_t>, double> sizes_mb_;
   std::vector<std::string> tiers_, shapes_;
-  std::vector<std::int64_t> sizes_;
+  std::map<std::string, std::vector<std::int64_t>> sizes_;  // a shape's, in order
 };
 
 }  // namespace
@@ -490,12 +528,30 @@ int main(int argc, char** argv) {
   // Odd counts, for a median that is one pair; about a second a row for the fast tiers.
   constexpr std::pair<std::int64_t, std::int64_t> kPairsBySize[] = {
       {10'000, 1001}, {100'000, 201}, {1'000'000, 41}, {4'000'000, 21}};
-  for (const Shape shape : {Shape::kBulk, Shape::kGrown, Shape::kSheet}) {
+  for (const Shape shape :
+       {Shape::kBulk, Shape::kGrown, Shape::kSheet, Shape::kExcel, Shape::kHalfSheet}) {
     for (const RecordScanner::Tier& tier : RecordScanner::SupportedTiers()) {
       const std::string name = std::string("FindByName/") + tier.name + "/" + ShapeName(shape);
       for (const auto& [entries, pairs] : kPairsBySize) {
         benchmark::RegisterBenchmark(name.c_str(), PairedSearch, tier, shape)
             ->Arg(entries)
+            ->Iterations(pairs)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+      }
+    }
+  }
+
+  // What costs a search its fast path, at 8 and 32 MiB: a step or a slope shows between them.
+  // The last two go through the records in turn with every tier.
+  for (const Trap trap : kTraps) {
+    const bool in_turn = trap == Trap::kCommaName || trap == Trap::kBareAfterQuoted;
+    for (const RecordScanner::Tier& tier : RecordScanner::SupportedTiers()) {
+      if (tier.find == nullptr && !in_turn) continue;
+      const std::string name = std::string("FindByName/") + tier.name + "/" + TrapName(trap);
+      for (const auto& [mib, pairs] : {std::pair<std::int64_t, std::int64_t>{8, 5}, {32, 3}}) {
+        benchmark::RegisterBenchmark(name.c_str(), PairedTrap, tier, trap)
+            ->Arg(mib)
             ->Iterations(pairs)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);

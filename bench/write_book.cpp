@@ -1,5 +1,5 @@
 // Writes a generated book and prints its searched name, in UTF-8:
-//   qiro_write_book DIR ENTRIES [bulk|grown|sheet]
+//   qiro_write_book DIR ENTRIES [bulk|grown|sheet|excel|half_sheet]
 // leaving beside it what the benchmark reads back.
 #include <cstdio>
 #include <exception>
@@ -11,11 +11,12 @@
 int main(int argc, char** argv) {
   const std::string shape_name = argc > 3 ? argv[3] : "bulk";
   Shape shape = Shape::kBulk;
-  for (const Shape s : {Shape::kBulk, Shape::kGrown, Shape::kSheet}) {
+  for (const Shape s :
+       {Shape::kBulk, Shape::kGrown, Shape::kSheet, Shape::kExcel, Shape::kHalfSheet}) {
     if (shape_name == ShapeName(s)) shape = s;
   }
   if ((argc != 3 && argc != 4) || shape_name != ShapeName(shape)) {
-    std::fprintf(stderr, "usage: %s DIR ENTRIES [bulk|grown|sheet]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s DIR ENTRIES [bulk|grown|sheet|excel|half_sheet]\n", argv[0]);
     return 2;
   }
   try {

@@ -73,6 +73,25 @@ std::size_t HighestBit(std::uint64_t x) {
   return 63 - static_cast<std::size_t>(std::countl_zero(x));
 }
 
+// Where a bare field's text in p ends within n bytes (a comma, CR, LF or quote), or n: eight
+// bytes at a time, as a spreadsheet's cells are mostly bare.
+std::size_t BareEnd(const char* p, std::size_t n) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighs = 0x8080808080808080;
+  const auto has_zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, p + i, 8);
+    if ((has_zero(x ^ (kOnes * ',')) | has_zero(x ^ (kOnes * '\n')) | has_zero(x ^ (kOnes * '\r')) |
+         has_zero(x ^ (kOnes * '"'))) != 0) {
+      break;
+    }
+  }
+  while (i < n && p[i] != ',' && p[i] != '\n' && p[i] != '\r' && p[i] != '"') ++i;
+  return i;
+}
+
 // What identifies a record's stored bytes without keeping them: its length and a hash of its
 // fields' texts, each closed by its length.
 struct Match {
@@ -114,7 +133,12 @@ class Scanner {
 
   std::uint64_t Offset() const { return base_ + pos_; }
 
-  bool AtEnd() { return pos_ == end_ && !Fill(); }
+  bool AtEnd() {
+    if (pos_ != end_) return false;
+    if (!hold_) return !Fill();
+    ran_out_ = true;
+    return true;
+  }
 
   // The file's first bytes as far as the buffer holds them, up to kUtf8Mark.size(); only at the
   // start.
@@ -150,6 +174,35 @@ class Scanner {
       if (c != ',') return LineEnd();
       ++pos_;
     }
+  }
+
+  // Reads the record at the position, a sure record start, and sets *found to it when it reads
+  // and is named key.
+  Status ReadNamed(const Cp932::Key& key, std::string& name, std::optional<Match>* found) {
+    const std::uint64_t start = Offset();
+    name.clear();
+    FieldHash hash;
+    bool named = false;
+    std::size_t fields = 0;
+    const Status s = ReadRecord(
+        [&](int field, std::string_view piece, bool last) {
+          // The name is gathered up to one byte more than the key; only a match's fields are
+          // hashed, its name from what was gathered, which then is all of it.
+          if (field == 0) {
+            if (name.size() <= key.size) name.append(piece.substr(0, key.size + 1 - name.size()));
+            if (!last) return;
+            named = key.Matches(name.data(), name.size());
+            if (named) hash.Add(name);
+          } else if (named) {
+            hash.Add(piece);
+          }
+          if (last && named) hash.EndField();
+        },
+        &fields);
+    if (s == Status::kOk && fields > 0 && named) {
+      *found = Match{start, Offset() - start, hash.Value()};
+    }
+    return s;
   }
 
   // The fast path: walks the regular records from the current position, a sure record start,
@@ -200,10 +253,23 @@ class Scanner {
   // with a quoted name that may be key start, and where the last that opens with a bare one
   // does.
   struct LineStarts {
-    static constexpr std::size_t kKept = 16;
-    std::array<std::uint64_t, kKept> quoted{};  // a ring; quoted_seen % kKept is the next slot
-    std::size_t quoted_seen = 0;
+    static constexpr std::size_t kKept = 64;
+    std::array<std::uint64_t, kKept> quoted{};  // oldest first
+    std::size_t kept = 0;
+    bool forgot = false;  // whether older ones than those kept, after sure, were let go
     std::optional<std::uint64_t> bare;
+    // The last quoted one that was read and read whole; those kept all come after it.
+    std::optional<Match> sure;
+    std::string name;        // scratch for reading them
+    bool bare_names = true;  // whether a bare name may be key
+    // A name that runs on past the buffer, quoted and bare: its bytes so far, up to one more
+    // than the key's, weighed once the next buffers show where it ends.
+    struct Open {
+      bool open = false;
+      std::uint64_t offset = 0;
+      std::string name;
+    };
+    std::array<Open, 2> open;  // quoted, bare
   };
 
   // Reads the file from its start, the first buffer already filled, to its end, and finds the
@@ -211,11 +277,13 @@ class Scanner {
   void FindLineStarts(Scan::FindFn find, const Cp932::Key& key, LineStarts* out) {
     Scan::FindState state;
     state.anchor = RarestAnchor(find, key);
+    out->bare_names = BareMayBeKey(key);
     // The bytes before each buffer are the last ones before it; the file's start counts as a
     // line's.
     std::array<char, kCarry> before{};
     before.back() = '\n';
     while (!AtEnd()) {
+      for (std::size_t kind = 0; kind < out->open.size(); ++kind) GoOnOpen(kind, key, out);
       std::memcpy(buffer_ - kCarry, before.data(), kCarry);
       const std::size_t blocks = BlocksFor(end_);
       for (std::size_t block = 0; block < blocks; ++block) {
@@ -242,6 +310,10 @@ class Scanner {
         std::memcpy(before.data() + kCarry - end_, buffer_, end_);
       }
       pos_ = end_;
+    }
+    // A quoted name the file ends in is cut off; a bare one ends with the file.
+    if (LineStarts::Open& bare = out->open[kBareName]; bare.open) {
+      Decide(kBareName, bare.offset, bare.name, ',', key, out);
     }
     std::memset(buffer_ - kCarry, 0, kCarry);
   }
@@ -364,11 +436,7 @@ class Scanner {
         on_piece(field, std::string_view(), true);
         return Status::kOk;
       }
-      std::size_t i = pos_;
-      while (i < end_ && buffer_[i] != ',' && buffer_[i] != '\n' && buffer_[i] != '\r' &&
-             buffer_[i] != '"') {
-        ++i;
-      }
+      const std::size_t i = pos_ + BareEnd(buffer_ + pos_, end_ - pos_);
       on_piece(field, std::string_view(buffer_ + pos_, i - pos_), false);
       const bool stopped = i < end_;
       pos_ = i;
@@ -423,23 +491,122 @@ class Scanner {
     return {base_ + at, static_cast<std::uint64_t>(end - (buffer_ + at)), hash.Value()};
   }
 
-  // Keeps the line start before text, where a name that may be key begins, unless the bytes
-  // after it show that it is not key. text is in the buffer or in the bytes kept before it.
-  // Bytes past the buffer are not looked at: a name running on into the next is kept.
-  void WeighLineStart(const char* text, const Cp932::Key& key, LineStarts* out) const {
-    const bool whole = buffer_ + end_ - text > static_cast<std::ptrdiff_t>(key.size);
-    const auto is = [&](char after) {
-      return key.Matches(text, key.size) && after == text[key.size];
-    };
+  static constexpr std::size_t kQuotedName = 0;
+  static constexpr std::size_t kBareName = 1;
+
+  static bool EndsBare(char c) { return c == ',' || c == '\r' || c == '\n' || c == '"'; }
+
+  // Whether a bare name may be key: a bare field holds none of the bytes that end one, and no
+  // byte of a double-byte character is one of them.
+  static bool BareMayBeKey(const Cp932::Key& key) {
+    for (std::size_t i = 0; i < key.size; ++i) {
+      if (EndsBare(key.bytes[i])) return false;
+    }
+    return true;
+  }
+
+  // Where the name of that kind at p ends within n bytes (a quoted one at a quote, a bare one
+  // where a bare field does), or n. Both stop there: a later line start's name begins after it,
+  // so every byte is looked at once however long the key.
+  static std::size_t NameEnd(std::size_t kind, const char* p, std::size_t n) {
+    if (kind == kQuotedName) {
+      const auto* quote = static_cast<const char*>(std::memchr(p, '"', n));
+      return quote != nullptr ? static_cast<std::size_t>(quote - p) : n;
+    }
+    std::size_t i = 0;
+    while (i < n && !EndsBare(p[i])) ++i;
+    return i;
+  }
+
+  // Keeps the line start at offset if its whole name, ended by the byte after, is key and may
+  // start a record there: a quoted name closed by a quote, a bare one by a separator or a line
+  // end.
+  void Decide(std::size_t kind, std::uint64_t offset, std::string_view name, char after,
+              const Cp932::Key& key, LineStarts* out) {
+    if (name.size() != key.size || !key.Matches(name.data(), name.size())) return;
+    if (kind == kBareName) {
+      if (after != '"') out->bare = offset;
+      return;
+    }
+    if (out->kept == LineStarts::kKept) ReadKept(key, out);
+    if (out->kept == LineStarts::kKept) {
+      std::copy(out->quoted.begin() + 1, out->quoted.end(), out->quoted.begin());
+      --out->kept;
+      out->forgot = true;
+    }
+    out->quoted[out->kept++] = offset;
+  }
+
+  // Reads the kept line starts that lie in the buffer, the last first, each only as far as the
+  // buffer holds it: the first that reads is sure and lets every one before it go; one that
+  // does not read goes. Such a read never runs more than two bytes past a later line that opens
+  // with a quoted name, so every byte is read so at most once.
+  void ReadKept(const Cp932::Key& key, LineStarts* out) {
+    const std::size_t pos = pos_;
+    hold_ = true;
+    while (out->kept > 0 && out->quoted[out->kept - 1] >= base_) {
+      pos_ = static_cast<std::size_t>(out->quoted[out->kept - 1] - base_);
+      ran_out_ = false;
+      std::optional<Match> match;
+      ReadNamed(key, out->name, &match);
+      if (ran_out_) break;
+      if (match) {
+        out->sure = match;
+        out->kept = 0;
+        out->forgot = false;
+        break;
+      }
+      --out->kept;
+    }
+    hold_ = false;
+    pos_ = pos;
+  }
+
+  // Weighs the name at p, of which n bytes are in the buffer: decided if it ends there or is
+  // already too long, else kept open for the next buffer.
+  void Weigh(std::size_t kind, std::uint64_t offset, const char* p, std::size_t n,
+             const Cp932::Key& key, LineStarts* out) {
+    const std::size_t most = std::min(n, key.size + 1);
+    const std::size_t len = NameEnd(kind, p, most);
+    if (len < most) return Decide(kind, offset, std::string_view(p, len), p[len], key, out);
+    if (most > key.size) return;
+    // Runs past the buffer; a key of its own bytes already tells most such names apart.
+    if (key.same_bytes && std::memcmp(p, key.bytes, most) != 0) return;
+    LineStarts::Open& open = out->open[kind];
+    open.open = true;
+    open.offset = offset;
+    open.name.assign(p, most);
+  }
+
+  // Goes on with the open name of kind through the buffer just filled.
+  void GoOnOpen(std::size_t kind, const Cp932::Key& key, LineStarts* out) {
+    LineStarts::Open& open = out->open[kind];
+    if (!open.open) return;
+    const std::size_t had = open.name.size();
+    const std::size_t wanted = key.size + 1 - had;
+    const std::size_t most = std::min(end_, wanted);
+    const std::size_t len = NameEnd(kind, buffer_, most);
+    open.name.append(buffer_, len);
+    if (len < most) {
+      open.open = false;
+      Decide(kind, open.offset, open.name, buffer_[len], key, out);
+    } else if (most == wanted ||
+               (key.same_bytes && std::memcmp(buffer_, key.bytes + had, len) != 0)) {
+      open.open = false;
+    }
+  }
+
+  // Weighs the line start before text, where a name that may be key begins. text is in the
+  // buffer or in the bytes kept before it.
+  void WeighLineStart(const char* text, const Cp932::Key& key, LineStarts* out) {
+    const auto n = static_cast<std::size_t>(buffer_ + end_ - text);
     const auto offset = [&](std::ptrdiff_t delta) {
       return base_ + static_cast<std::uint64_t>(text - buffer_ + delta);
     };
     if (text[-1] == '"' && text[-2] == '\n') {
-      if (whole && !is('"')) return;
-      out->quoted[out->quoted_seen++ % LineStarts::kKept] = offset(-1);
-    } else if (text[-1] == '\n') {
-      if (whole && !is(',') && !is('\r') && !is('\n')) return;
-      out->bare = offset(0);
+      Weigh(kQuotedName, offset(-1), text, n, key, out);
+    } else if (text[-1] == '\n' && out->bare_names) {
+      Weigh(kBareName, offset(0), text, n, key, out);
     }
   }
 
@@ -453,6 +620,8 @@ class Scanner {
   }
 
   FileIo::Reader& file_;
+  bool hold_ = false;  // AtEnd() at the buffer's end, without reading on: sets ran_out_
+  bool ran_out_ = false;
   std::size_t size_;
   std::unique_ptr<char[]> storage_;
   char* buffer_;            // in storage_, on a page boundary, kCarry bytes of zeros before it
@@ -460,32 +629,6 @@ class Scanner {
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
 };
-
-// Reads the record at the scanner's position, a sure record start, and sets *found to it when
-// it reads and is named key.
-Scanner::Status ReadNamed(Scanner& scan, const Cp932::Key& key, std::string& name,
-                          std::optional<Match>* found) {
-  const std::uint64_t start = scan.Offset();
-  name.clear();
-  FieldHash hash;
-  bool named = false;
-  std::size_t fields = 0;
-  const Scanner::Status s = scan.ReadRecord(
-      [&](int field, std::string_view piece, bool last) {
-        // The name is gathered up to one byte more than the key; a match's fields are hashed.
-        if (field == 0 && name.size() <= key.size) {
-          name.append(piece.substr(0, key.size + 1 - name.size()));
-        }
-        if (field == 0 && last) named = key.Matches(name.data(), name.size());
-        if (field == 0 || named) hash.Add(piece);
-        if (last) hash.EndField();
-      },
-      &fields);
-  if (s == Scanner::Status::kOk && fields > 0 && named) {
-    *found = Match{start, scan.Offset() - start, hash.Value()};
-  }
-  return s;
-}
 
 // The last whole record whose name is key, read record after record from the scanner's
 // position, a sure record start.
@@ -500,7 +643,7 @@ std::optional<Match> ScanFrom(Scanner& scan, const Cp932::Key& key, Scan::WalkFn
       scan.RegularRecords(walk, key, &found);
       if (scan.Offset() != start) continue;
     }
-    if (ReadNamed(scan, key, name, &found) != Scanner::Status::kOk && !scan.NextLine(start)) {
+    if (scan.ReadNamed(key, name, &found) != Scanner::Status::kOk && !scan.NextLine(start)) {
       break;
     }
   }
@@ -530,15 +673,17 @@ std::optional<Match> ScanLineStarts(Scanner& scan, const Cp932::Key& key, const 
   scan.FindLineStarts(tier.find, key, &starts);
   std::optional<Match> found;
   std::string name;
-  const std::size_t kept = std::min(starts.quoted_seen, Scanner::LineStarts::kKept);
-  for (std::size_t i = 1; i <= kept && !found; ++i) {
-    scan.Seek(starts.quoted[(starts.quoted_seen - i) % Scanner::LineStarts::kKept]);
-    ReadNamed(scan, key, name, &found);
+  for (std::size_t i = starts.kept; i > 0 && !found; --i) {
+    scan.Seek(starts.quoted[i - 1]);
+    scan.ReadNamed(key, name, &found);
   }
-  if (!found && starts.quoted_seen > kept) {
-    scan.Restart(0);
-    return ScanFrom(scan, key, tier.walk);
+  if (!found && starts.forgot) {
+    // More failed than were kept, each running past its buffer: the records in turn from the
+    // last sure one.
+    scan.Seek(starts.sure ? starts.sure->offset : 0);
+    found = ScanFrom(scan, key, tier.walk);
   }
+  if (!found) found = starts.sure;
   if (starts.bare && (!found || *starts.bare > found->offset)) {
     scan.Seek(found ? found->offset : 0);
     return ScanFrom(scan, key, tier.walk);

@@ -3,16 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "test_dir.h"
 
+// For the names of parameterised tests' failures.
+namespace Scan {
+void PrintTo(const Tier& tier, std::ostream* out) { *out << tier.name; }
+}  // namespace Scan
+
 namespace {
 
 using RecordScanner::Tier;
-
-using Scanner = InTempDir;
 
 std::string Record(const std::string& name, const std::string& postal) {
   return "\"" + name + "\",\"" + postal + "\",\"03\",\"x,\r\ny\"\r\n";
@@ -33,8 +37,51 @@ struct ScanCase {
   std::optional<std::string> postal;  // of the record found
 };
 
+// The postal code of the record a search with this tier and buffer finds, if any.
+std::optional<std::string> PostalFound(const std::string& key, const Tier& tier, size_t buffer) {
+  FileIo::Reader file;
+  EXPECT_TRUE(file.Open(AddressFile::kFileName));
+  const auto found = RecordScanner::FindLast(file, key, {tier, buffer});
+  return found ? std::optional(found->PostalCode) : std::nullopt;
+}
+
+// Each test runs with every tier this processor runs, each a test of its own, so that a tier's
+// failure hides no other's.
+class EveryTier : public InTempDir, public ::testing::WithParamInterface<Tier> {};
+
+INSTANTIATE_TEST_SUITE_P(Scanner, EveryTier, ::testing::ValuesIn(RecordScanner::SupportedTiers()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// And the same through buffers small, odd and as a search's own.
+struct Reading {
+  Tier tier;
+  size_t buffer;
+};
+
+void PrintTo(const Reading& reading, std::ostream* out) {
+  *out << reading.tier.name << ", buffer " << reading.buffer;
+}
+
+std::vector<Reading> EveryReading() {
+  std::vector<Reading> readings;
+  for (const Tier& tier : RecordScanner::SupportedTiers()) {
+    for (const size_t buffer : {size_t{1}, size_t{63}, size_t{200}, RecordScanner::kBufferSize}) {
+      readings.push_back({tier, buffer});
+    }
+  }
+  return readings;
+}
+
+class EveryTierAndBuffer : public InTempDir, public ::testing::WithParamInterface<Reading> {};
+
+INSTANTIATE_TEST_SUITE_P(Scanner, EveryTierAndBuffer, ::testing::ValuesIn(EveryReading()),
+                         [](const auto& info) {
+                           return std::string(info.param.tier.name) + "_buffer_" +
+                                  std::to_string(info.param.buffer);
+                         });
+
 // Every tier, through buffers small and large, finds what the careful path alone must find.
-TEST_F(Scanner, EveryTierFindsTheSameRecord) {
+TEST_P(EveryTierAndBuffer, FindsTheSameRecord) {
   const std::string run = WholeRecords(200);
   // A start of the file where a key's first two bytes are common and its later ones are not, so
   // that the search looks for its names by a later pair.
@@ -113,25 +160,13 @@ TEST_F(Scanner, EveryTierFindsTheSameRecord) {
   };
   for (const ScanCase& c : cases) {
     WriteFile(c.file);
-    for (const Tier& tier : RecordScanner::SupportedTiers()) {
-      for (const size_t buffer : {size_t{1}, size_t{63}, size_t{200}, RecordScanner::kBufferSize}) {
-        SCOPED_TRACE(std::string(c.what) + ", tier " + tier.name + ", buffer " +
-                     std::to_string(buffer));
-        FileIo::Reader file;
-        ASSERT_TRUE(file.Open(AddressFile::kFileName));
-        const auto found = RecordScanner::FindLast(file, c.key, {tier, buffer});
-        ASSERT_EQ(found.has_value(), c.postal.has_value());
-        if (found) {
-          EXPECT_EQ(found->PostalCode, *c.postal);
-        }
-      }
-    }
+    EXPECT_EQ(PostalFound(c.key, GetParam().tier, GetParam().buffer), c.postal) << c.what;
   }
 }
 
 // A name looked for by a later pair of its bytes, through buffers that end at every place in
 // and around it, so that its pair, its start or the bytes before it lie in the buffer before.
-TEST_F(Scanner, ANameByALaterPairAcrossEveryBufferEnd) {
+TEST_P(EveryTier, FindsANameByALaterPairAcrossEveryBufferEnd) {
   std::string ab;
   for (int i = 0; i < 6; ++i) ab += Record("ab", std::string(i % 3, '1'));
   const std::vector<ScanCase> cases = {
@@ -142,42 +177,86 @@ TEST_F(Scanner, ANameByALaterPairAcrossEveryBufferEnd) {
   };
   for (const ScanCase& c : cases) {
     WriteFile(c.file);
-    for (const Tier& tier : RecordScanner::SupportedTiers()) {
-      for (size_t buffer = 20; buffer <= 200; ++buffer) {
-        SCOPED_TRACE(std::string(c.what) + ", tier " + tier.name + ", buffer " +
-                     std::to_string(buffer));
-        FileIo::Reader file;
-        ASSERT_TRUE(file.Open(AddressFile::kFileName));
-        const auto found = RecordScanner::FindLast(file, c.key, {tier, buffer});
-        ASSERT_TRUE(found.has_value());
-        EXPECT_EQ(found->PostalCode, *c.postal);
-      }
+    for (size_t buffer = 20; buffer <= 200; ++buffer) {
+      EXPECT_EQ(PostalFound(c.key, GetParam(), buffer), c.postal)
+          << c.what << ", buffer " << buffer;
+    }
+  }
+}
+
+// Names whose line start a buffer ends in, through buffers that end at every place in and around
+// them: each is weighed by its whole bytes, the next buffer's too, whatever its length or line
+// breaks.
+TEST_P(EveryTier, FindsANameAcrossEveryBufferEnd) {
+  std::string few;
+  for (int i = 0; i < 4; ++i) few += Record("n" + std::to_string(i), std::string(i % 3, '1'));
+  const std::string lines = "kk\r\nkk\r\nkk";
+  std::string repeated;
+  for (int i = 0; i < 12; ++i) repeated += "kk\r\n";
+  const std::vector<ScanCase> cases = {
+      {"an absent key, a bare name that begins like it", few + "kkz,1,,\r\n" + few, "kk",
+       std::nullopt},
+      {"an absent key, a quoted name that begins like it", few + Record("kkz", "1") + few, "kk",
+       std::nullopt},
+      {"a quoted match, then a bare name that begins like it",
+       few + Record("kk", "1") + "kkz,2,,\r\n" + few, "kk", "1"},
+      {"a quoted match, then a bare match", few + Record("kk", "1") + "kk,2,,\r\n" + few, "kk",
+       "2"},
+      {"a bare name the file ends in", few + "kk", "kk", ""},
+      {"a quoted name the file ends in", few + Record("kk", "1") + "\"kk", "kk", "1"},
+      {"another form of a character, quoted", few + Record("\xfa\x5c\xfa\x5c", "1") + few,
+       "\xed\x40\xed\x40", "1"},
+      {"another form of a character, bare", few + "\xfa\x5c\xfa\x5c,2,,\r\n" + few,
+       "\xed\x40\xed\x40", "2"},
+      {"a key of several lines, quoted", few + Record(lines, "1") + few, lines, "1"},
+      {"a key of several lines, as bare lines", few + Record(lines, "1") + lines + ",2,,\r\n" + few,
+       lines, "1"},
+      {"a key of several lines, in rows that repeat it", repeated + Record(lines, "1") + repeated,
+       lines, "1"},
+      {"a key of several lines, absent from rows that repeat it", repeated + Record("kk", "1"),
+       lines, std::nullopt},
+      {"more later records named key that do not read than a search keeps",
+       few + Record("kk", "1") + few +
+           [] {
+             std::string damaged;
+             for (int i = 0; i < 70; ++i) damaged += "\"kk\",\"x\"y\",\"\",\"\"\r\n";
+             return damaged;
+           }(),
+       "kk", "1"},
+      {"as many records named key as a search keeps, then more that do not read",
+       few +
+           [] {
+             std::string good;
+             for (int i = 0; i < 64; ++i) good += Record("kk", std::to_string(i));
+             for (int i = 0; i < 3; ++i) good += "\"kk\",\"x\"y\",\"\",\"\"\r\n";
+             return good;
+           }(),
+       "kk", "63"},
+      {"a key holding a comma, as a bare line", few + Record("k,k", "1") + "k,k,,\r\n" + few, "k,k",
+       "1"},
+  };
+  for (const ScanCase& c : cases) {
+    WriteFile(c.file);
+    for (size_t buffer = 1; buffer <= 130; ++buffer) {
+      EXPECT_EQ(PostalFound(c.key, GetParam(), buffer), c.postal)
+          << c.what << ", buffer " << buffer;
     }
   }
 }
 
 // The later pair chosen by the file's start proves common further on: the search goes on by the
 // first two bytes, from the block before, wherever the name lies against that block.
-TEST_F(Scanner, ANameWhereALaterPairProvesCommon) {
+TEST_P(EveryTier, FindsANameWhereALaterPairProvesCommon) {
   std::string start;
   while (start.size() < 40 * 1024) start += Record("abcdef", "");
-  for (const Tier& tier : RecordScanner::SupportedTiers()) {
-    if (tier.find == nullptr) continue;
-    for (int before = 60; before < 100; ++before) {
-      for (int shift = 0; shift < 64; shift += 3) {
-        std::string file = start + Record("q", std::string(static_cast<size_t>(shift), '1'));
-        for (int i = 0; i < before; ++i) file += Record("q", "fz");
-        file += Record("abcdefz", "1") + Record("q", "fz");
-        WriteFile(file);
-        SCOPED_TRACE(std::string("tier ") + tier.name + ", " + std::to_string(before) +
-                     " records before, shifted by " + std::to_string(shift));
-        FileIo::Reader reader;
-        ASSERT_TRUE(reader.Open(AddressFile::kFileName));
-        const auto found =
-            RecordScanner::FindLast(reader, "abcdefz", {tier, RecordScanner::kBufferSize});
-        ASSERT_TRUE(found.has_value());
-        EXPECT_EQ(found->PostalCode, "1");
-      }
+  for (int before = 60; before < 100; ++before) {
+    for (int shift = 0; shift < 64; shift += 3) {
+      std::string file = start + Record("q", std::string(static_cast<size_t>(shift), '1'));
+      for (int i = 0; i < before; ++i) file += Record("q", "fz");
+      file += Record("abcdefz", "1") + Record("q", "fz");
+      WriteFile(file);
+      EXPECT_EQ(PostalFound("abcdefz", GetParam(), RecordScanner::kBufferSize), "1")
+          << before << " records before, shifted by " << shift;
     }
   }
 }

@@ -15,9 +15,13 @@ namespace Scan {
 namespace {
 
 // Whether the name at p is the key's own bytes. A plain loop: this file sees no standard library.
+// A bare name ends at a comma, CR, LF or quote: compared no further, a long key with line breaks
+// is compared once per byte of the file, not once per line start.
 bool SameBytes(const char* p, const Cp932::Key& key) {
+  const bool bare = p[-1] == '\n';
   for (std::size_t i = 0; i < key.size; ++i) {
     if (p[i] != key.bytes[i]) return false;
+    if (bare && (p[i] == ',' || p[i] == '\r' || p[i] == '\n' || p[i] == '"')) return false;
   }
   return true;
 }

@@ -74,3 +74,13 @@ sc empty-key '\x00\x20'$run'"","e","",""\r\n'$run
 sc edge '\x81\x00a'$run$run
 sc quote-all-empty-columns '\x01\x30a'$run'"a","q","","",""\r\n"b","","","","",""\n'$run
 sc memo-column '\x01\x20a'$run'"a","m","","","memo, ""x""\nmore",x\r\n'$run
+# The shapes a spreadsheet saves, and names a buffer ends inside.
+sheet='a,100-0001,03-0000-0000,"x,y"\nb,,,'$tokyo'\nc,2,,"'$osaka'"\n'
+sc sheet-bare-lf-rows '\x01\x30a'$sheet$sheet'a,1,,\n'$sheet
+sc sheet-doubled-quotes '\x01\x30a'$sheet'a,"say ""hi""",,"a ""b"""\n'$sheet
+sc sheet-crlf-rows-lf-in-cells '\x01\x30a'${sheet//\\n/\\r\\n}'a,1,,"x\ny"\r\n'${sheet//\\n/\\r\\n}
+sc sheet-then-appended '\x01\x30a'$sheet$sheet'a,1,,\n'$run$run
+sc sheet-romaji-names '\x0b\x30Yamada Taro'$sheet'Yamada Taro,1,,\nYamada Tarou,2,,\n'$sheet
+sc name-past-the-buffer '\x0b\x07Yamada Taro'$run'Yamada Taroz,1,,\n"Yamada Taroz","2","",""\r\n'$run
+sc key-of-lines '\x0a\x05a\r\na\r\na\r\na'$run'a\r\na\r\na\r\na\r\na\r\n"a\r\na\r\na\r\na","1","",""\r\n'$run
+sc damaged-matches '\x01\x20a'$run'"a","x"y","",""\r\n"a","x"y","",""\r\n"a","x"y","",""\r\n'$run
