@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "qiro_version.h"
 #include "resource_ids.h"
 
 namespace WindowToolkit {
@@ -447,6 +448,8 @@ std::optional<int> DeliverWaiting() {
 }
 
 int Run(int, char*[], const std::function<void()>& start) {
+  // Held until the process ends: the installer and uninstaller wait while it exists.
+  CreateMutexW(nullptr, FALSE, QIRO_RUNNING_MUTEX);
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
   if (!RunGuarded(nullptr, start)) return 1;
