@@ -68,4 +68,13 @@ install(FILES ${deb_docs}/copyright ${deb_docs}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${deb_docs}/qiro.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+# dpkg-deb's way: every time in the package (the ar members, the tar entries, gzip's header) is
+# SOURCE_DATE_EPOCH, which cpack reads from its environment; this gives it the commit's.
+file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/cpack-project.cmake @ONLY CONTENT [[
+if(NOT "$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]+$")
+  set(ENV{SOURCE_DATE_EPOCH} @QIRO_SOURCE_DATE_EPOCH@)
+endif()
+]])
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/cpack-project.cmake)
+
 include(CPack)

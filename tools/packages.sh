@@ -14,8 +14,9 @@ QIRO_SCREENSHOT_PACKAGES=(xvfb openbox xdotool imagemagick x11-utils fonts-noto-
 QIRO_DEB_PACKAGES=(dpkg-dev file lintian appstream desktop-file-utils)
 # tools/ci/25-spreadsheet: LibreOffice Calc without a display, to open and save the book.
 QIRO_SPREADSHEET_PACKAGES=(libreoffice-calc-nogui python3-uno)
-# Windows packages: NSIS makes the installer; Wine runs it on a virtual X display in Japanese.
-QIRO_WINDOWS_PACKAGES=(nsis xvfb locales)
+# Windows packages: NSIS makes the installer, python3 the ZIP; Wine runs it on a virtual X
+# display in Japanese.
+QIRO_WINDOWS_PACKAGES=(nsis xvfb locales python3)
 # tools/startup-time: a virtual X display, and fc-match to name the Japanese face.
 QIRO_STARTUP_PACKAGES=(xvfb x11-utils fontconfig)
 # tools/ci/38-wayland: a headless Wayland compositor with Xwayland, Qt's Wayland plugin for the

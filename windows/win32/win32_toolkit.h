@@ -46,6 +46,27 @@ std::optional<int> DeliverWaiting();
 // The font every control of a window at dpi is drawn with.
 HFONT WindowFont(UINT dpi);
 
+// The per-monitor DPI functions, which user32 has from Windows 10 version 1607 on. Where one is
+// missing (null), the system's DPI stands in: every window then has it.
+struct DpiFunctions {
+  decltype(&::GetDpiForWindow) for_window = nullptr;
+  decltype(&::GetDpiForSystem) for_system = nullptr;
+  decltype(&::GetSystemMetricsForDpi) metrics = nullptr;
+  decltype(&::AdjustWindowRectExForDpi) adjust = nullptr;
+};
+
+// Those user32 has, found when the program runs, not when it loads.
+DpiFunctions SystemDpiFunctions();
+
+// Sets the functions the backend calls from now on (the system's until then); returns the
+// previous ones.
+DpiFunctions UseDpiFunctions(const DpiFunctions& functions);
+
+UINT DpiForSystem();
+UINT DpiForWindow(HWND window);
+int SystemMetricForDpi(int index, UINT dpi);
+BOOL AdjustWindowRectForDpi(RECT* rect, DWORD style, DWORD extended_style, UINT dpi);
+
 // UTF-8 and UTF-16; invalid UTF-8 becomes U+FFFD.
 std::wstring Wide(const std::string& text);
 std::string Utf8(const std::wstring& text);

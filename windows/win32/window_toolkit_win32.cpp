@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "qiro_version.h"
 #include "resource_ids.h"
 #include "window_text.h"
 
@@ -86,7 +87,7 @@ RECT OuterRect(const Frame& frame, UINT dpi, RECT* client) {
   const int top = Scaled(frame.top, dpi);
   RECT outer{left, top, left + Scaled(frame.width, dpi), top + Scaled(frame.height, dpi)};
   *client = outer;
-  AdjustWindowRectExForDpi(&outer, kFrameStyle, FALSE, 0, dpi);
+  AdjustWindowRectForDpi(&outer, kFrameStyle, 0, dpi);
   return outer;
 }
 
@@ -264,11 +265,11 @@ LRESULT CALLBACK NativeWindow::Procedure(HWND frame, UINT message, WPARAM wparam
       self->hwnd = frame;
       SetWindowLongPtrW(frame, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
       // Given before the system makes the frame's own window, which then draws them at once.
-      const UINT dpi = GetDpiForWindow(frame);
+      const UINT dpi = DpiForWindow(frame);
       SendMessageW(frame, WM_SETICON, ICON_BIG,
-                   reinterpret_cast<LPARAM>(ProgramIcon(GetSystemMetricsForDpi(SM_CXICON, dpi))));
+                   reinterpret_cast<LPARAM>(ProgramIcon(SystemMetricForDpi(SM_CXICON, dpi))));
       SendMessageW(frame, WM_SETICON, ICON_SMALL,
-                   reinterpret_cast<LPARAM>(ProgramIcon(GetSystemMetricsForDpi(SM_CXSMICON, dpi))));
+                   reinterpret_cast<LPARAM>(ProgramIcon(SystemMetricForDpi(SM_CXSMICON, dpi))));
     }
     if (NativeWindow* self = Of(frame)) return self->HandleMessage(message, wparam, lparam);
   } catch (...) {
@@ -441,6 +442,8 @@ std::optional<int> DeliverWaiting() {
 }
 
 int Run(int, char*[], const std::function<void()>& start) {
+  // Held until the process ends: the installer and uninstaller wait while it exists.
+  CreateMutexW(nullptr, FALSE, QIRO_RUNNING_MUTEX);
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
   if (!RunGuarded(nullptr, start)) return 1;
@@ -463,7 +466,7 @@ Window::Window(const Frame& frame) : native_window_(new NativeWindow) {
   native_window_->frame = frame;
   // Made at its place for the system's DPI, which is the frame's unless it opens on another
   // monitor; every move after creation costs the frame a round of messages to the display.
-  const UINT expected = GetDpiForSystem();
+  const UINT expected = DpiForSystem();
   RECT client{};
   RECT outer = OuterRect(frame, expected, &client);
   HWND created = CreateWindowExW(
@@ -474,7 +477,7 @@ Window::Window(const Frame& frame) : native_window_(new NativeWindow) {
     delete std::exchange(native_window_, nullptr);
     throw std::runtime_error("CreateWindowExW failed");
   }
-  const UINT dpi = GetDpiForWindow(created);
+  const UINT dpi = DpiForWindow(created);
   native_window_->dpi = dpi ? dpi : USER_DEFAULT_SCREEN_DPI;
   if (native_window_->dpi != expected) {
     outer = OuterRect(frame, native_window_->dpi, &client);
