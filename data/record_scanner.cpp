@@ -10,17 +10,29 @@
 // the two bytes of key the file's start holds least often, finds the lines that open with a
 // name that may be key, quoted or bare; the last quoted one that reads is the
 // answer, unless a bare one comes later. Only then, or when the key starts otherwise, are the
-// records read in turn, from a sure record start (the file's start, or the answer so far), where
-// one of two paths reads on:
+// records read in turn, from a sure record start (the file's start, or the answer so far); a
+// tier with a structural pass stops the line starts at the first bare line that opens with key, a
+// spreadsheet's book, and reads in turn from the last sure one at once. Two of three paths read
+// on:
 //
-// - The fast path (RegularRecords) takes the buffer 64 bytes at a time. A kernel marks each
-//   block's quotes, the quotes right after `",` and after `"\r\n`, and the quotes a wanted name
-//   may follow. Each quote must either follow `",` or `"\r\n` or come right before `,"` or
-//   `\r\n"`, not both, which from a record start fixes every quote's role, for records of any
-//   number of fields: while that holds (and no field opens right after a line break, which marks
-//   damage), the records between are QIRO's own layout and whole, and no byte of theirs needs
-//   looking at except the names the marks point to. It stops at the first quote out of place
-//   and at the last record of the buffer, which it cannot see closed, and leaves both to:
+// - The structural pass (StructuredRecords), where the tier has one and the fast path stops,
+//   takes the buffer 64 bytes at a time and knows from a sure record start which bytes lie inside
+//   quotes: a quote flips inside and out, a doubled one twice, so an LF outside quotes ends a
+//   record, bare or quoted. That holds while every byte reads as the careful path would read it;
+//   each block checks that no quote opens but at a field's start or after another, that a closing
+//   quote is followed by a comma, a line end or a quote, that a CR outside quotes comes before an
+//   LF, and that no line inside quotes opens with a quote. It stops at the first record that fails
+//   (from its start), at a record whose name may be key, and at the buffer's last record, and
+//   leaves each to the careful path; the records it passes are not read at all.
+// - The fast path (RegularRecords), first where a record opens with a quote, takes the buffer
+//   64 bytes at a time. A kernel marks each block's quotes, the quotes right after `",` and after
+//   `"\r\n`, and the quotes a wanted name may follow. Each quote must either follow `",` or `"\r\n`
+//   or come right before `,"` or `\r\n"`, not both, which from a record start fixes every quote's
+//   role, for records of any number of fields: while that holds (and no field opens right after a
+//   line break, which marks damage), the records between are QIRO's own layout and whole, and no
+//   byte of theirs needs looking at except the names the marks point to. It stops at the first
+//   quote out of place and at the last record of the buffer, which it cannot see closed, and
+//   leaves both to the structural pass, then to:
 // - the careful path (ReadRecord), byte by byte through memchr, refilling the buffer as a
 //   record crosses its end, reads any layout a spreadsheet writes: quoted fields with `""` for
 //   a quote, bare fields, LF or CR LF, empty lines, columns after the fourth. The name is
@@ -249,6 +261,45 @@ class Scanner {
     if (passed != kNone) *match = WholeRecordAt(passed);
   }
 
+  // The structural pass: from the position, a sure record start, on to the start of the next
+  // record the careful path must read: one whose name may be key, one holding a byte that may
+  // read otherwise than the quotes' structure says, or the buffer's last, which it cannot see
+  // end. Every record passed reads whole from its start, as the careful path would read it.
+  void StructuredRecords(Scan::StructureFn structure, const Cp932::Key& key) {
+    const std::size_t start = pos_;
+    if (MayOpenKey(buffer_ + start, key)) return;
+    Scan::StructureState state;
+    state.first = start % kBlock;
+    std::size_t next = start;
+    const std::size_t blocks = BlocksFor(end_);
+    for (std::size_t block = start / kBlock; block < blocks;) {
+      state.limit = end_ - block * kBlock;
+      state.last_block = SIZE_MAX;
+      const std::size_t stop =
+          block + structure(buffer_ + block * kBlock, blocks - block, key, &state);
+      if (state.last_block != SIZE_MAX) {
+        next = (block + state.last_block) * kBlock + HighestBit(state.last_ends) + 1;
+      }
+      if (stop == blocks) break;
+      // Only what lies before the first byte out of place counts.
+      const std::size_t at = stop * kBlock;
+      const std::uint64_t before_bad = BelowLowest(state.bad);
+      for (std::uint64_t names = state.names & before_bad; names != 0; names &= names - 1) {
+        const std::size_t name = at + static_cast<std::size_t>(std::countr_zero(names)) + 1;
+        if (NameMayBeAt(name, key)) {
+          pos_ = name;
+          return;
+        }
+      }
+      if (const std::uint64_t ends = state.ends & before_bad; ends != 0) {
+        next = at + HighestBit(ends) + 1;
+      }
+      if (state.bad != 0) break;
+      block = stop + 1;
+    }
+    pos_ = next;
+  }
+
   // What the line starts tell of the records named key: where the last few lines that open
   // with a quoted name that may be key start, and where the last that opens with a bare one
   // does.
@@ -270,6 +321,10 @@ class Scanner {
       std::string name;
     };
     std::array<Open, 2> open;  // quoted, bare
+    // Whether to stop at the first line that opens with the bare name, and so it stopped: the
+    // book is then a spreadsheet's, read in turn from the last quoted match that reads.
+    bool stop_at_bare = false;
+    bool stopped = false;
   };
 
   // Reads the file from its start, the first buffer already filled, to its end, and finds the
@@ -284,6 +339,7 @@ class Scanner {
     before.back() = '\n';
     while (!AtEnd()) {
       for (std::size_t kind = 0; kind < out->open.size(); ++kind) GoOnOpen(kind, key, out);
+      if (out->stopped) break;
       std::memcpy(buffer_ - kCarry, before.data(), kCarry);
       const std::size_t blocks = BlocksFor(end_);
       for (std::size_t block = 0; block < blocks; ++block) {
@@ -294,8 +350,11 @@ class Scanner {
               block * kBlock + static_cast<std::size_t>(std::countr_zero(starts));
           if (at >= end_ - 1) break;
           WeighLineStart(buffer_ + at - state.anchor, key, out);
+          if (out->stopped) break;
         }
+        if (out->stopped) break;
       }
+      if (out->stopped) break;
       // The last byte's next was not there for the kernel to compare.
       const std::size_t anchor = state.anchor;
       const auto last = static_cast<unsigned char>(buffer_[end_ - 1]);
@@ -303,6 +362,7 @@ class Scanner {
                                           : std::find(key.first, key.first + key.first_count,
                                                       last) != key.first + key.first_count;
       if (may_anchor) WeighLineStart(buffer_ + end_ - 1 - anchor, key, out);
+      if (out->stopped) break;
       if (end_ >= kCarry) {
         std::memcpy(before.data(), buffer_ + end_ - kCarry, kCarry);
       } else {
@@ -312,7 +372,7 @@ class Scanner {
       pos_ = end_;
     }
     // A quoted name the file ends in is cut off; a bare one ends with the file.
-    if (LineStarts::Open& bare = out->open[kBareName]; bare.open) {
+    if (LineStarts::Open& bare = out->open[kBareName]; bare.open && !out->stopped) {
       Decide(kBareName, bare.offset, bare.name, ',', key, out);
     }
     std::memset(buffer_ - kCarry, 0, kCarry);
@@ -491,6 +551,23 @@ class Scanner {
     return {base_ + at, static_cast<std::uint64_t>(end - (buffer_ + at)), hash.Value()};
   }
 
+  // Whether a record opening at p may be named key: its name's first byte (after a quote, if
+  // quoted) is one a match may start with; for the empty key, it is empty.
+  static bool MayOpenKey(const char* p, const Cp932::Key& key) {
+    if (key.size == 0) return p[0] == ',' || (p[0] == '"' && p[1] == '"');
+    const auto c = static_cast<unsigned char>(p[0] == '"' ? p[1] : p[0]);
+    return std::find(key.first, key.first + key.first_count, c) != key.first + key.first_count;
+  }
+
+  // Whether the record at the buffer's position at may be named key, by the bytes its name
+  // opens with where a match holds the key's own bytes and no quote.
+  bool NameMayBeAt(std::size_t at, const Cp932::Key& key) const {
+    if (!key.same_bytes || std::memchr(key.bytes, '"', key.size) != nullptr) return true;
+    const std::size_t name = at + (buffer_[at] == '"' ? 1 : 0);
+    if (end_ - name < key.size + 1) return true;
+    return std::memcmp(buffer_ + name, key.bytes, key.size) == 0;
+  }
+
   static constexpr std::size_t kQuotedName = 0;
   static constexpr std::size_t kBareName = 1;
 
@@ -525,7 +602,10 @@ class Scanner {
               const Cp932::Key& key, LineStarts* out) {
     if (name.size() != key.size || !key.Matches(name.data(), name.size())) return;
     if (kind == kBareName) {
-      if (after != '"') out->bare = offset;
+      if (after != '"') {
+        out->bare = offset;
+        out->stopped = out->stop_at_bare;
+      }
       return;
     }
     if (out->kept == LineStarts::kKept) ReadKept(key, out);
@@ -632,15 +712,20 @@ class Scanner {
 
 // The last whole record whose name is key, read record after record from the scanner's
 // position, a sure record start.
-std::optional<Match> ScanFrom(Scanner& scan, const Cp932::Key& key, Scan::WalkFn walk) {
+std::optional<Match> ScanFrom(Scanner& scan, const Cp932::Key& key, const Tier& tier) {
   std::optional<Match> found;
   std::string name;
   for (;;) {
     const std::uint64_t start = scan.Offset();
     if (scan.AtEnd()) break;
 
-    if (walk != nullptr) {
-      scan.RegularRecords(walk, key, &found);
+    // The walk is the faster over QIRO's own records; the structural pass goes on where it stops.
+    if (tier.walk != nullptr) {
+      scan.RegularRecords(tier.walk, key, &found);
+      if (scan.Offset() != start) continue;
+    }
+    if (tier.structure != nullptr) {
+      scan.StructuredRecords(tier.structure, key);
       if (scan.Offset() != start) continue;
     }
     if (scan.ReadNamed(key, name, &found) != Scanner::Status::kOk && !scan.NextLine(start)) {
@@ -670,6 +755,7 @@ bool StartsItsLine(const Cp932::Key& key) {
 // records read in turn, from the last sure start.
 std::optional<Match> ScanLineStarts(Scanner& scan, const Cp932::Key& key, const Tier& tier) {
   Scanner::LineStarts starts;
+  starts.stop_at_bare = tier.structure != nullptr;
   scan.FindLineStarts(tier.find, key, &starts);
   std::optional<Match> found;
   std::string name;
@@ -677,16 +763,17 @@ std::optional<Match> ScanLineStarts(Scanner& scan, const Cp932::Key& key, const 
     scan.Seek(starts.quoted[i - 1]);
     scan.ReadNamed(key, name, &found);
   }
-  if (!found && starts.forgot) {
+  if (!found && starts.forgot && !starts.stopped) {
     // More failed than were kept, each running past its buffer: the records in turn from the
     // last sure one.
     scan.Seek(starts.sure ? starts.sure->offset : 0);
-    found = ScanFrom(scan, key, tier.walk);
+    found = ScanFrom(scan, key, tier);
   }
   if (!found) found = starts.sure;
-  if (starts.bare && (!found || *starts.bare > found->offset)) {
+  // Stopped at a bare line: the rest is read in turn from the last quoted match that reads.
+  if (starts.stopped || (starts.bare && (!found || *starts.bare > found->offset))) {
     scan.Seek(found ? found->offset : 0);
-    return ScanFrom(scan, key, tier.walk);
+    return ScanFrom(scan, key, tier);
   }
   return found;
 }
@@ -696,7 +783,7 @@ std::optional<Match> ScanForLast(Scanner& scan, const Cp932::Key& key, const Tie
   scan.Restart(0);
   FileIo::RefuseUtf8(scan.Head(), AddressFile::kFileName);
   if (tier.find != nullptr && StartsItsLine(key)) return ScanLineStarts(scan, key, tier);
-  return ScanFrom(scan, key, tier.walk);
+  return ScanFrom(scan, key, tier);
 }
 
 // Decodes the record of match straight from the file, first only to learn each text's size and

@@ -244,6 +244,56 @@ TEST_P(EveryTier, FindsANameAcrossEveryBufferEnd) {
   }
 }
 
+// Rows as a spreadsheet saves them (bare cells, LF rows, a cell quoted only when it must be,
+// with a quote doubled), of many lengths, so that their quotes and line ends fall at every place
+// of a block.
+std::string SheetRows(int count) {
+  std::string rows;
+  for (int i = 0; i < count; ++i) {
+    rows += "n" + std::to_string(i % 5) + "," + std::string(i % 9, '1') + ",03,";
+    rows += i % 3 == 0 ? "\"a\n\"\"b\"\"\"\n" : "a\n";
+  }
+  return rows;
+}
+
+// What the records in turn read in a spreadsheet's rows, where only the quotes tell a record's
+// line from a line inside a cell, through buffers that end at every place in and around them.
+TEST_P(EveryTier, FindsARecordInASpreadsheetsRows) {
+  const std::string rows = SheetRows(24);
+  const std::vector<ScanCase> cases = {
+      {"a bare row", rows + "k,1,,\n" + rows, "k", "1"},
+      {"a line inside a quoted cell that starts like the record",
+       rows + "k,1,,\n" + "j,,,\"a\nk,2,,\n\"\n" + rows, "k", "1"},
+      {"a quoted cell holding the row's line ends", rows + "k,1,,\"a\r\n\"\r\n" + rows, "k", "1"},
+      {"a doubled quote", rows + "k,\"x\"\"y\",,\n" + rows, "k", "x\"y"},
+      {"a doubled quote that closes the cell", rows + "k,\"x\"\"\",,\n" + rows, "k", "x\""},
+      {"a quoted name", rows + "k,1,,\n" + "\"k\",2,,\n" + rows, "k", "2"},
+      {"Excel's rows, LF inside cells", rows + "k,1,,\"a\nb\"\r\n" + "j,2,,\r\n" + rows, "k", "1"},
+      {"a quote inside a bare cell", rows + "k,1,,\n" + "j,a\"b,,\n" + "k,2,,\n" + rows, "k", "2"},
+      {"a quote inside a bare cell, its pair in a later row",
+       rows + "k,1,,\n" + "j,a\"b,,\n" + "k,2,,\n" + "j,\",,\n" + rows, "k", "2"},
+      {"a closing quote followed by text", rows + "k,1,,\n" + "j,\"a\"b,,\n" + "k,2,,\n" + rows,
+       "k", "2"},
+      {"a lone CR in a bare row", rows + "k,1,,\n" + "k,2\r,,\n" + rows, "k", "1"},
+      {"a lone CR before a quoted cell",
+       rows + "k,1,,\n" + "j,a\r,\"\n" + "k,2,,\n" + "j,\",,\n" + rows, "k", "2"},
+      {"a line inside a cell that opens as a cut-off cell does",
+       rows + "k,1,,\n" + "j,,,\"a\n\",x,\"\n" + "k,2,,\n" + "\",,\n" + rows, "k", "2"},
+      {"a cell cut off, then the rows", rows + "k,1,,\n" + "j,\"cut\n" + "k,2,,\n" + rows, "k",
+       "2"},
+      {"a cell cut off at the end of the file", rows + "k,1,,\n" + "k,\"cut\n", "k", "1"},
+      {"half the rows a spreadsheet's, then QIRO's",
+       rows + "k,1,,\n" + rows + Record("k", "2") + WholeRecords(20), "k", "2"},
+  };
+  for (const ScanCase& c : cases) {
+    WriteFile(c.file);
+    for (size_t buffer = 1; buffer <= 130; ++buffer) {
+      EXPECT_EQ(PostalFound(c.key, GetParam(), buffer), c.postal)
+          << c.what << ", buffer " << buffer;
+    }
+  }
+}
+
 // The later pair chosen by the file's start proves common further on: the search goes on by the
 // first two bytes, from the block before, wherever the name lies against that block.
 TEST_P(EveryTier, FindsANameWhereALaterPairProvesCommon) {

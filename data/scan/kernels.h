@@ -43,6 +43,41 @@ std::size_t WalkAvx2Pairs(const char* bytes, std::size_t blocks, const Cp932::Ke
 std::size_t WalkAvx512Pairs(const char* bytes, std::size_t blocks, const Cp932::Key& key,
                             WalkState* state);
 
+// What the structural pass carries from block to block, and what it found where it stopped.
+struct StructureState {
+  // In: the bit of the first block at which a sure record start lies, while fresh; how many
+  // bytes are data.
+  bool fresh = true;
+  std::uint64_t first = 0;
+  std::size_t limit = 0;
+  // Carried: all ones when the block before ended inside quotes, and what its last byte was.
+  std::uint64_t inside = 0;
+  std::uint64_t after_mark = 0;  // a comma, LF or quote
+  std::uint64_t after_closing = 0;
+  std::uint64_t after_cr = 0;  // outside quotes
+  std::uint64_t after_inside_lf = 0;
+  // Out: the last block before the stop that holds record ends (LFs outside quotes), and those.
+  std::size_t last_block = SIZE_MAX;
+  std::uint64_t last_ends = 0;
+  // Out, for the block it stopped at: its record ends, the bytes that do not read as they would
+  // from the record start, and the record ends after which a name that may be key opens.
+  std::uint64_t ends = 0;
+  std::uint64_t bad = 0;
+  std::uint64_t names = 0;
+};
+
+// Finds, from a sure record start, the record ends outside quotes through `blocks` blocks, and
+// stops at the first block holding a byte that may read otherwise or the end before a name that
+// may be key. Returns that block's index, or blocks. Reads 67 bytes past the end.
+using StructureFn = std::size_t (*)(const char* bytes, std::size_t blocks, const Cp932::Key& key,
+                                    StructureState* state);
+std::size_t StructureSse2(const char* bytes, std::size_t blocks, const Cp932::Key& key,
+                          StructureState* state);
+std::size_t StructureAvx2(const char* bytes, std::size_t blocks, const Cp932::Key& key,
+                          StructureState* state);
+std::size_t StructureAvx512(const char* bytes, std::size_t blocks, const Cp932::Key& key,
+                            StructureState* state);
+
 // How a search of line starts looks for the name: by the two bytes of key at anchor, counted
 // (count set: the blocks holding them are added to counted, and nothing is found) or found.
 // An anchor past 0 is only for a key whose matches all hold its own bytes; the search sets it

@@ -10,8 +10,8 @@ namespace Scan {
 
 // What a tier needs of the processor beyond x86-64 itself, which has SSE2.
 enum Need : unsigned {
-  kAvx2 = 1 << 0,    // AVX2, and the system saving YMM
-  kAvx512 = 1 << 1,  // AVX-512 F and BW, and the system saving ZMM
+  kAvx2 = 1 << 0,    // AVX2 and PCLMULQDQ, and the system saving YMM
+  kAvx512 = 1 << 1,  // AVX-512 F and BW and PCLMULQDQ, and the system saving ZMM
 };
 
 // A way of reading data.csv: the careful byte-by-byte path alone, or with a walk over the
@@ -23,6 +23,8 @@ struct Tier {
   WalkFn walk;     // null for the careful path alone
   // Null, or where a wanted name may start a line, which finds most names without the walk.
   FindFn find = nullptr;
+  // Null, or the structural pass, which the records in turn then take instead of the walk.
+  StructureFn structure = nullptr;
 };
 
 inline constexpr Tier kBytes = {"bytes", "the careful path alone, byte by byte", 0, nullptr,

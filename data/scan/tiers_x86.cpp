@@ -54,8 +54,10 @@ unsigned Detect() {
   const bool avx512_state = (state & 0xE6) == 0xE6;  // and opmask, ZMM
   const Regs extended = Cpuid(7, 0);
   unsigned has = 0;
-  if (avx_state && Bit(features.ecx, 28) && Bit(extended.ebx, 5)) has |= kAvx2;
-  if (avx512_state && Bit(extended.ebx, 16) && Bit(extended.ebx, 30)) has |= kAvx512;
+  // Their tiers' structural pass also multiplies carry-less (PCLMULQDQ).
+  const bool clmul = Bit(features.ecx, 1);
+  if (clmul && avx_state && Bit(features.ecx, 28) && Bit(extended.ebx, 5)) has |= kAvx2;
+  if (clmul && avx512_state && Bit(extended.ebx, 16) && Bit(extended.ebx, 30)) has |= kAvx512;
   return has;
 }
 
@@ -65,12 +67,13 @@ constexpr Tier kTiers[] = {
     {"sse2_pairs", "SSE2 marks, quotes paired across separators", 0, WalkSse2Pairs},
     {"avx2_pairs", "AVX2 marks, quotes paired across separators", kAvx2, WalkAvx2Pairs},
     {"avx512_pairs", "AVX-512 marks, quotes paired across separators", kAvx512, WalkAvx512Pairs},
-    {"sse2_lines", "SSE2 finds the name at line starts, else walks as sse2_pairs", 0, WalkSse2Pairs,
-     FindSse2Lines},
-    {"avx2_lines", "AVX2 finds the name at line starts, else walks as avx2_pairs", kAvx2,
-     WalkAvx2Pairs, FindAvx2Lines},
-    {"avx512_lines", "AVX-512 finds the name at line starts, else walks as avx512_pairs", kAvx512,
-     WalkAvx512Pairs, FindAvx512Lines},
+    {"sse2_lines", "SSE2 finds the name at line starts, else passes over the quotes' structure", 0,
+     WalkSse2Pairs, FindSse2Lines, StructureSse2},
+    {"avx2_lines", "AVX2 finds the name at line starts, else passes over the quotes' structure",
+     kAvx2, WalkAvx2Pairs, FindAvx2Lines, StructureAvx2},
+    {"avx512_lines",
+     "AVX-512 finds the name at line starts, else passes over the quotes' structure", kAvx512,
+     WalkAvx512Pairs, FindAvx512Lines, StructureAvx512},
 };
 
 }  // namespace

@@ -1,0 +1,170 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__PCLMUL__)
+#include <wmmintrin.h>
+#endif
+
+#include "kernels.h"
+
+// Knows which bytes lie inside quotes, 64 at a time, as the records read in turn from a sure
+// record start would: a quote flips inside and out (a doubled one flips twice), so the line
+// ends outside quotes are the record ends. It holds only while no byte shows the records read
+// otherwise, which each block checks. For internal linkage, as in walk.h, and for the tier
+// files alone.
+namespace Scan {
+namespace {
+
+// The bits set in x and every bit above each of them flipped: bit i is the XOR of bits 0..i.
+// One carry-less multiply by all ones where the tier's flags allow it, else six shifts.
+std::uint64_t PrefixXor(std::uint64_t x) {
+#if defined(__PCLMUL__)
+  const __m128i product =
+      _mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<long long>(x)), _mm_set1_epi8(-1), 0);
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
+#else
+  x ^= x << 1;
+  x ^= x << 2;
+  x ^= x << 4;
+  x ^= x << 8;
+  x ^= x << 16;
+  x ^= x << 32;
+  return x;
+#endif
+}
+
+template <class Lanes>
+std::uint64_t BitsWhere(const char* block, char c) {
+  const auto splat = Lanes::Splat(c);
+  std::uint64_t bits = 0;
+  for (int at = 0; at < static_cast<int>(kBlock); at += Lanes::kWidth) {
+    bits |= Lanes::Bits(Lanes::Equal(Lanes::Load(block + at), splat)) << at;
+  }
+  return bits;
+}
+
+// Where the bytes at p may open a name key is: the key's first bytes, or a quote and then them.
+template <class Lanes>
+struct NameOpens {
+  typename Lanes::Bytes first[8];
+  std::size_t first_count;
+  typename Lanes::Bytes second;
+  bool by_second;         // bare names: second byte is known
+  bool quoted_by_second;  // quoted names too: no first byte is a quote, which is stored doubled
+  bool empty;
+  typename Lanes::Bytes quote, comma;
+
+  explicit NameOpens(const Cp932::Key& key)
+      : first_count(key.first_count),
+        second(Lanes::Splat(static_cast<char>(key.second))),
+        by_second(key.second >= 0),
+        quoted_by_second(key.second >= 0),
+        empty(key.size == 0),
+        quote(Lanes::Splat('"')),
+        comma(Lanes::Splat(',')) {
+    for (std::size_t i = 0; i < first_count; ++i) {
+      first[i] = Lanes::Splat(static_cast<char>(key.first[i]));
+      if (key.first[i] == '"') quoted_by_second = false;
+    }
+  }
+
+  typename Lanes::Mask First(const char* p) const {
+    const auto here = Lanes::Load(p);
+    auto m = Lanes::Equal(here, first[0]);
+    for (std::size_t i = 1; i < first_count; ++i) m = Lanes::Or(m, Lanes::Equal(here, first[i]));
+    return m;
+  }
+
+  // Bit i: a name that may be key may open at byte i + 1 of block.
+  std::uint64_t After(const char* block) const {
+    std::uint64_t bits = 0;
+    for (int at = 0; at < static_cast<int>(kBlock); at += Lanes::kWidth) {
+      const char* p = block + at + 1;
+      typename Lanes::Mask m;
+      if (empty) {
+        // An empty name: a comma, or a quote doubled (`""` then a separator).
+        m = Lanes::Or(
+            Lanes::Equal(Lanes::Load(p), comma),
+            Lanes::EqualWhere(Lanes::Equal(Lanes::Load(p), quote), Lanes::Load(p + 1), quote));
+      } else {
+        m = First(p);
+        if (by_second) m = Lanes::EqualWhere(m, Lanes::Load(p + 1), second);
+        auto quoted = Lanes::And(Lanes::Equal(Lanes::Load(p), quote), First(p + 1));
+        if (quoted_by_second) quoted = Lanes::EqualWhere(quoted, Lanes::Load(p + 2), second);
+        m = Lanes::Or(m, quoted);
+      }
+      bits |= Lanes::Bits(m) << at;
+    }
+    return bits;
+  }
+};
+
+// Reads `blocks` blocks, state->limit bytes of them data, from a sure record start at bit
+// state->first of the first (or on from the block before, once not fresh), and stops at the first
+// block holding a byte that does not read as it would there, or a record end before a name that may
+// be key. Returns that block's index, or blocks. Reads 64 + 3 bytes past the end.
+template <class Lanes>
+std::size_t StructureOf(const char* bytes, std::size_t blocks, const Cp932::Key& key,
+                        StructureState* state) {
+  const NameOpens<Lanes> opens(key);
+  StructureState s = *state;
+  for (std::size_t b = 0; b < blocks; ++b) {
+    const char* const block = bytes + b * kBlock;
+    std::uint64_t valid = ~std::uint64_t{0};
+    if (s.fresh) valid <<= s.first;
+    if (s.limit < (b + 1) * kBlock) valid &= (std::uint64_t{1} << (s.limit - b * kBlock)) - 1;
+    const std::uint64_t quotes = BitsWhere<Lanes>(block, '"') & valid;
+    const std::uint64_t lfs = BitsWhere<Lanes>(block, '\n') & valid;
+    const std::uint64_t crs = BitsWhere<Lanes>(block, '\r') & valid;
+    const std::uint64_t commas = BitsWhere<Lanes>(block, ',') & valid;
+    const std::uint64_t inside = PrefixXor(quotes) ^ s.inside;
+    const std::uint64_t opening = quotes & inside;
+    const std::uint64_t closing = quotes & ~inside;
+    // What each byte follows: the bits of the byte before, the last of the block before at 0.
+    const auto after = [](std::uint64_t bits, std::uint64_t carried) {
+      return bits << 1 | carried;
+    };
+    const std::uint64_t start = s.fresh ? (std::uint64_t{1} << s.first) & valid : 0;
+    s.fresh = false;
+    // A quote opens a field only at its start (a record start or after a comma), or doubles one.
+    const std::uint64_t bad_open = opening & ~(after(commas | lfs | quotes, s.after_mark) | start);
+    // A closing quote is followed by a comma, a line end or another quote.
+    const std::uint64_t bad_close =
+        after(closing, s.after_closing) & ~(commas | crs | lfs | quotes) & valid;
+    // A CR outside quotes ends a line.
+    const std::uint64_t outside_crs = crs & ~inside;
+    const std::uint64_t bad_cr = after(outside_crs, s.after_cr) & ~lfs & valid;
+    // A line inside quotes may not open with a quote (`",` or `"",` make damage; the rest is
+    // left to the careful path too).
+    const std::uint64_t inside_lfs = lfs & inside;
+    const std::uint64_t bad_line = quotes & after(inside_lfs, s.after_inside_lf);
+    const std::uint64_t ends = lfs & ~inside;
+
+    s.inside = 0 - (inside >> 63);
+    s.after_mark = (commas | lfs | quotes) >> 63;
+    s.after_closing = closing >> 63;
+    s.after_cr = outside_crs >> 63;
+    s.after_inside_lf = inside_lfs >> 63;
+
+    const std::uint64_t bad = bad_open | bad_close | bad_cr | bad_line;
+    const std::uint64_t names = ends != 0 ? ends & opens.After(block) : 0;
+    if ((bad | names) != 0) {
+      s.ends = ends;
+      s.bad = bad;
+      s.names = names;
+      *state = s;
+      return b;
+    }
+    if (ends != 0) {
+      s.last_block = b;
+      s.last_ends = ends;
+    }
+  }
+  *state = s;
+  return blocks;
+}
+
+}  // namespace
+}  // namespace Scan
