@@ -75,8 +75,6 @@ std::size_t StructureSse2(const char* bytes, std::size_t blocks, const Cp932::Ke
                           StructureState* state);
 std::size_t StructureAvx2(const char* bytes, std::size_t blocks, const Cp932::Key& key,
                           StructureState* state);
-std::size_t StructureAvx512(const char* bytes, std::size_t blocks, const Cp932::Key& key,
-                            StructureState* state);
 
 // How a search of line starts looks for the name: by the two bytes of key at anchor, counted
 // (count set: the blocks holding them are added to counted, and nothing is found) or found.

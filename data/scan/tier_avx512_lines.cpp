@@ -1,17 +1,11 @@
 #include "find_lines.h"
 #include "lanes_avx512.h"
-#include "structure.h"
 
 namespace Scan {
 
 std::size_t FindAvx512Lines(const char* bytes, std::size_t blocks, const Cp932::Key& key,
                             FindState* state, std::uint64_t* starts) {
   return FindLines<LanesAvx512, true>(bytes, blocks, key, state, starts);
-}
-
-std::size_t StructureAvx512(const char* bytes, std::size_t blocks, const Cp932::Key& key,
-                            StructureState* state) {
-  return StructureOf<LanesAvx512>(bytes, blocks, key, state);
 }
 
 }  // namespace Scan

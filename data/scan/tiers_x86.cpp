@@ -71,9 +71,11 @@ constexpr Tier kTiers[] = {
      WalkSse2Pairs, FindSse2Lines, StructureSse2},
     {"avx2_lines", "AVX2 finds the name at line starts, else passes over the quotes' structure",
      kAvx2, WalkAvx2Pairs, FindAvx2Lines, StructureAvx2},
+    // The structure pass of AVX-512's own lanes has never run on such a processor: it takes
+    // AVX2's, which every AVX-512 processor has.
     {"avx512_lines",
-     "AVX-512 finds the name at line starts, else passes over the quotes' structure", kAvx512,
-     WalkAvx512Pairs, FindAvx512Lines, StructureAvx512},
+     "AVX-512 finds the name at line starts, else passes over the quotes' structure with AVX2",
+     kAvx512 | kAvx2, WalkAvx512Pairs, FindAvx512Lines, StructureAvx2},
 };
 
 }  // namespace
