@@ -10,8 +10,8 @@
 //   qiro_stress check <id>=<n>...     every record in the file whole, each saver's n records in
 //                                     the order it saved them, none lost and no other
 // A save or search refused because the lock was not had within its wait is an allowed outcome
-// under load (a waiting lock is not served in turn), so long as it keeps nothing; past
-// RefusalsAllowed a role fails.
+// under load (a waiting lock is not served in turn), so long as it keeps nothing; a role that
+// is refused for more than half the run fails.
 // Every record has the same field lengths and fields that follow from its name, so a record
 // joined from the start of one save and the end of another still reads as a record, and shows.
 #include <algorithm>
@@ -60,54 +60,82 @@ std::string Bytes(const AddressRecord& r) {
 
 using Clock = std::chrono::steady_clock;
 
-Clock::time_point Deadline(const char* seconds) {
-  return Clock::now() + std::chrono::milliseconds(static_cast<long>(std::atof(seconds) * 1000));
+Clock::duration Run(const char* seconds) {
+  return std::chrono::milliseconds(static_cast<long>(std::atof(seconds) * 1000));
 }
 
-// Each refusal costs a whole wait, so a lock that is never let go refuses a role once a wait
-// all through the run (ten times in 20 s). Waits that end refused may take up to half the run:
-// more is no longer load but a lock held wrongly.
-long RefusalsAllowed(const char* seconds) {
-  const double wait = std::chrono::duration<double>(FileIo::kLockWait).count();
-  return std::max(1L, static_cast<long>(std::atof(seconds) / wait / 2));
-}
+// The time a role spends refused, from its first refusal to its next success. Counting refusals
+// would not do: while a wait given up still waits, every later try is refused at once, hundreds
+// a second, and a burst of them costs a role little. A lock that is never let go keeps a role
+// refused from its first try to the end of the run; load keeps it refused for well under half.
+class Refusals {
+ public:
+  void Refused(Clock::time_point tried) {
+    ++count_;
+    if (!since_) since_ = tried;
+  }
+  void Succeeded() {
+    if (since_) total_ += Clock::now() - *since_;
+    since_.reset();
+  }
+  // Prints the figures after what; true when the role was refused for at most half of run.
+  bool Within(const char* what, Clock::duration run) {
+    Succeeded();
+    const auto ms = [](Clock::duration d) {
+      return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+    };
+    std::printf("%srefused as busy %ld times, for %ld ms of %ld ms allowed\n", what, count_,
+                ms(total_), ms(run / 2));
+    return total_ <= run / 2;
+  }
+
+ private:
+  long count_ = 0;
+  std::optional<Clock::time_point> since_;
+  Clock::duration total_{};
+};
 
 bool Busy(const AddressFileError& e, FileIo::Action action) {
   return e.what() == FileIo::BusyMessage(AddressFile::kFileName, action);
 }
 
-int Save(int id, Clock::time_point until, bool find, long allowed) {
+int Save(int id, Clock::duration run, bool find) {
+  const Clock::time_point until = Clock::now() + run;
   long saved = 0;
-  long refused = 0;
+  Refusals refusals;
   try {
     while (Clock::now() < until) {
       const AddressRecord record = RecordOf(Name('S', id, saved));
+      Clock::time_point tried = Clock::now();
       try {
         AddressFile::AppendRecord(record);
       } catch (const AddressFileError& e) {
         if (!Busy(e, FileIo::Action::kWrite)) throw;
         // Saved again under the same name: had the refused one been kept, the check finds two.
-        ++refused;
+        refusals.Refused(tried);
         continue;
       }
+      refusals.Succeeded();
       ++saved;
       if (!find) continue;
+      tried = Clock::now();
       try {
         if (AddressFile::FindByName(record.Name) != record) {
           std::printf("saver %d: save %ld not found after it returned\n", id, saved - 1);
           return 1;
         }
+        refusals.Succeeded();
       } catch (const AddressFileError& e) {
         if (!Busy(e, FileIo::Action::kRead)) throw;
-        ++refused;
+        refusals.Refused(tried);
       }
     }
   } catch (const AddressFileError& e) {
     std::printf("saver %d: save %ld failed: %s\n", id, saved, e.what());
     return 1;
   }
-  std::printf("saved %ld\nrefused as busy %ld of %ld allowed\n", saved, refused, allowed);
-  return refused <= allowed ? 0 : 1;
+  std::printf("saved %ld\n", saved);
+  return refusals.Within("", run) ? 0 : 1;
 }
 
 #ifndef _WIN32
@@ -137,23 +165,26 @@ int Fail(Clock::time_point until) {
 }
 #endif
 
-int Search(Clock::time_point until, long allowed) {
+int Search(Clock::duration run) {
+  const Clock::time_point until = Clock::now() + run;
   std::mt19937 random(static_cast<unsigned>(std::random_device{}()));
   long searches = 0;
   long found = 0;
   long torn = 0;
-  long refused = 0;
+  Refusals refusals;
   try {
     while (Clock::now() < until) {
       const bool rolled_back = searches % 2 == 0;
       const std::string name =
           rolled_back ? Name('F', 0, searches / 2 % 10) : Name('S', 1, random() % 2000);
       std::optional<AddressRecord> record;
+      const Clock::time_point tried = Clock::now();
       try {
         record = AddressFile::FindByName(name);
+        refusals.Succeeded();
       } catch (const AddressFileError& e) {
         if (!Busy(e, FileIo::Action::kRead)) throw;
-        ++refused;
+        refusals.Refused(tried);
       }
       ++searches;
       if (!record) continue;
@@ -170,9 +201,9 @@ int Search(Clock::time_point until, long allowed) {
     std::printf("search failed: %s\n", e.what());
     return 1;
   }
-  std::printf("searched %ld found %ld torn %ld refused as busy %ld of %ld allowed\n", searches,
-              found, torn, refused, allowed);
-  return torn == 0 && refused <= allowed ? 0 : 1;
+  std::printf("searched %ld found %ld torn %ld ", searches, found, torn);
+  const bool within = refusals.Within("", run);
+  return torn == 0 && within ? 0 : 1;
 }
 
 int Check(int argc, char** argv) {
@@ -221,12 +252,12 @@ int Check(int argc, char** argv) {
 int main(int argc, char** argv) {
   const std::string_view role = argc > 1 ? argv[1] : "";
   if (role == "save" && (argc == 4 || (argc == 5 && std::string_view(argv[4]) == "find"))) {
-    return Save(std::atoi(argv[2]), Deadline(argv[3]), argc == 5, RefusalsAllowed(argv[3]));
+    return Save(std::atoi(argv[2]), Run(argv[3]), argc == 5);
   }
 #ifndef _WIN32
-  if (role == "fail" && argc == 3) return Fail(Deadline(argv[2]));
+  if (role == "fail" && argc == 3) return Fail(Clock::now() + Run(argv[2]));
 #endif
-  if (role == "search" && argc == 3) return Search(Deadline(argv[2]), RefusalsAllowed(argv[2]));
+  if (role == "search" && argc == 3) return Search(Run(argv[2]));
   if (role == "check") return Check(argc - 2, argv + 2);
   std::fprintf(stderr,
                "usage: qiro_stress save <id> <seconds> [find] | fail <seconds> |"
