@@ -11,7 +11,7 @@ namespace Scan {
 // What a tier needs of the processor beyond x86-64 itself, which has SSE2.
 enum Need : unsigned {
   kAvx2 = 1 << 0,    // AVX2 and PCLMULQDQ, and the system saving YMM
-  kAvx512 = 1 << 1,  // AVX-512 F and BW and PCLMULQDQ, and the system saving ZMM
+  kAvx512 = 1 << 1,  // AVX-512 F and BW, and the system saving ZMM
 };
 
 // A way of reading data.csv: the careful byte-by-byte path alone, or with a walk over the

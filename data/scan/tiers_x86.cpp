@@ -54,10 +54,10 @@ unsigned Detect() {
   const bool avx512_state = (state & 0xE6) == 0xE6;  // and opmask, ZMM
   const Regs extended = Cpuid(7, 0);
   unsigned has = 0;
-  // Their tiers' structural pass also multiplies carry-less (PCLMULQDQ).
+  // The structural pass, AVX2's for both tiers, also multiplies carry-less (PCLMULQDQ).
   const bool clmul = Bit(features.ecx, 1);
   if (clmul && avx_state && Bit(features.ecx, 28) && Bit(extended.ebx, 5)) has |= kAvx2;
-  if (clmul && avx512_state && Bit(extended.ebx, 16) && Bit(extended.ebx, 30)) has |= kAvx512;
+  if (avx512_state && Bit(extended.ebx, 16) && Bit(extended.ebx, 30)) has |= kAvx512;
   return has;
 }
 
