@@ -11,28 +11,17 @@
 // name that may be key, quoted or bare; the last quoted one that reads is the
 // answer, unless a bare one comes later. Only then, or when the key starts otherwise, are the
 // records read in turn, from a sure record start (the file's start, or the answer so far); a
-// tier with a structural pass stops the line starts at the first bare line that opens with key, a
-// spreadsheet's book, and reads in turn from the last sure one at once. Two of three paths read
-// on:
+// tier's line starts stop at the first bare line that opens with key, a spreadsheet's book, and
+// it reads in turn from the last sure one at once. Two paths read in turn:
 //
-// - The structural pass (StructuredRecords), where the tier has one and the fast path stops,
-//   takes the buffer 64 bytes at a time and knows from a sure record start which bytes lie inside
-//   quotes: a quote flips inside and out, a doubled one twice, so an LF outside quotes ends a
-//   record, bare or quoted. That holds while every byte reads as the careful path would read it;
-//   each block checks that no quote opens but at a field's start or after another, that a closing
-//   quote is followed by a comma, a line end or a quote, that a CR outside quotes comes before an
-//   LF, and that no line inside quotes opens with a quote. It stops at the first record that fails
-//   (from its start), at a record whose name may be key, and at the buffer's last record, and
-//   leaves each to the careful path; the records it passes are not read at all.
-// - The fast path (RegularRecords), first where a record opens with a quote, takes the buffer
-//   64 bytes at a time. A kernel marks each block's quotes, the quotes right after `",` and after
-//   `"\r\n`, and the quotes a wanted name may follow. Each quote must either follow `",` or `"\r\n`
-//   or come right before `,"` or `\r\n"`, not both, which from a record start fixes every quote's
-//   role, for records of any number of fields: while that holds (and no field opens right after a
-//   line break, which marks damage), the records between are QIRO's own layout and whole, and no
-//   byte of theirs needs looking at except the names the marks point to. It stops at the first
-//   quote out of place and at the last record of the buffer, which it cannot see closed, and
-//   leaves both to the structural pass, then to:
+// - The structural pass (StructuredRecords), where the tier has one, takes the buffer 64 bytes
+//   at a time and knows from a sure record start which bytes lie inside quotes: a quote flips
+//   inside and out, a doubled one twice, so an LF outside quotes ends a record, bare or quoted.
+//   That holds while every byte reads as the careful path would read it; each block checks that
+//   no quote opens but at a field's start or after another, that a closing quote is followed by
+//   a comma, a line end or a quote, that a CR outside quotes comes before an LF, and that no line
+//   inside quotes opens with a quote. It stops at the first record that fails (from its start),
+//   at a record whose name may be key, and at the buffer's last record, and leaves each to:
 // - the careful path (ReadRecord), byte by byte through memchr, refilling the buffer as a
 //   record crosses its end, reads any layout a spreadsheet writes: quoted fields with `""` for
 //   a quote, bare fields, LF or CR LF, empty lines, columns after the fourth. The name is
@@ -62,19 +51,12 @@ namespace {
 
 using Scan::kBlock;
 
-constexpr std::size_t kNone = SIZE_MAX;  // no buffer position
-
-// The kernels read up to kCarry bytes before a block (the walks 3) and 64 past the last one.
+// The kernels read up to kCarry bytes before a block and 64 past the last one.
 // Before the buffer those are zeros, or, for a search of line starts, the file's bytes before.
 constexpr std::size_t kCarry = Scan::kMostBefore;
 constexpr std::size_t kAfter = 64;
 
 constexpr std::size_t kPage = 4096;
-
-using AddressFile::kAfterLastField;
-using AddressFile::kBetweenFields;
-// A field's text lies between quotes; this many bytes come before it in a record.
-constexpr std::size_t kOpeningQuote = AddressFile::kBeforeFirstField.size();
 
 std::size_t BlocksFor(std::size_t bytes) { return (bytes + kBlock - 1) / kBlock; }
 
@@ -215,50 +197,6 @@ class Scanner {
       *found = Match{start, Offset() - start, hash.Value()};
     }
     return s;
-  }
-
-  // The fast path: walks the regular records from the current position, a sure record start,
-  // and stops at the start of the first one it cannot vouch for. Sets *match to the last record
-  // it passed whose name is key, if any.
-  void RegularRecords(Scan::WalkFn walk, const Cp932::Key& key, std::optional<Match>* match) {
-    const std::size_t start = pos_;
-    if (buffer_[start] != '"') return;
-    // A match is sure once a later record opener is; the last opener reached is not yet.
-    std::size_t last_opener = start;
-    std::size_t latest_match = kNone;
-    std::size_t earlier_match = kNone;
-    Scan::WalkState state;
-    // Counting starts at the start's quote, which opens a record whatever comes before it.
-    state.first_quotes = ~std::uint64_t{0} << (start % kBlock);
-    state.first_start = std::uint64_t{1} << (start % kBlock);
-    const std::size_t blocks = BlocksFor(end_);
-    for (std::size_t block = start / kBlock; block < blocks;) {
-      const std::size_t stop = block + walk(buffer_ + block * kBlock, blocks - block, key, &state);
-      if (state.last_block != SIZE_MAX) {
-        last_opener = (block + state.last_block) * kBlock + HighestBit(state.last_openers);
-      }
-      if (stop == blocks) break;
-      // Only what lies before the first quote out of place counts.
-      const std::uint64_t before_bad = BelowLowest(state.bad);
-      for (std::uint64_t names = state.names & before_bad; names != 0; names &= names - 1) {
-        const std::size_t at = stop * kBlock + static_cast<std::size_t>(std::countr_zero(names));
-        if (NameAt(at, key)) {
-          earlier_match = latest_match;
-          latest_match = at;
-        }
-      }
-      if (const std::uint64_t openers = state.openers & before_bad; openers != 0) {
-        last_opener = stop * kBlock + HighestBit(openers);
-      }
-      if (state.bad != 0) break;
-      block = stop + 1;
-      state.first_quotes = ~std::uint64_t{0};
-      state.first_start = 0;
-    }
-    pos_ = last_opener;
-    const std::size_t passed =
-        latest_match != kNone && latest_match < last_opener ? latest_match : earlier_match;
-    if (passed != kNone) *match = WholeRecordAt(passed);
   }
 
   // The structural pass: from the position, a sure record start, on to the start of the next
@@ -530,27 +468,6 @@ class Scanner {
     return Status::kOk;
   }
 
-  // The record opening at the quote `at`, in a run the fast path vouched for: it lies in the
-  // buffer, texts between quotes with `","` between them (four, unless a walk pairs quotes),
-  // then CR LF. The careful path hashes only the first four.
-  Match WholeRecordAt(std::size_t at) const {
-    FieldHash hash;
-    const char* text = buffer_ + at + kOpeningQuote;
-    const char* close = text;
-    for (int field = 0;; ++field) {
-      close = static_cast<const char*>(
-          std::memchr(text, '"', static_cast<std::size_t>(buffer_ + end_ - text)));
-      if (field < 4) {
-        hash.Add(std::string_view(text, static_cast<std::size_t>(close - text)));
-        hash.EndField();
-      }
-      if (close[1] != kBetweenFields[1]) break;
-      text = close + kBetweenFields.size();
-    }
-    const char* end = close + kAfterLastField.size();
-    return {base_ + at, static_cast<std::uint64_t>(end - (buffer_ + at)), hash.Value()};
-  }
-
   // Whether a record opening at p may be named key: its name's first byte (after a quote, if
   // quoted) is one a match may start with; for the empty key, it is empty.
   static bool MayOpenKey(const char* p, const Cp932::Key& key) {
@@ -690,15 +607,6 @@ class Scanner {
     }
   }
 
-  // Whether the record opening at the quote `at`, in a run the fast path vouches for, is named
-  // key. A stored byte equal to a key byte is never a quote, so the name ends at the quote after
-  // key.size bytes or it is not key.
-  bool NameAt(std::size_t at, const Cp932::Key& key) const {
-    const std::size_t text = at + kOpeningQuote;
-    const std::size_t close = text + key.size;
-    return close < end_ && buffer_[close] == '"' && key.Matches(buffer_ + text, key.size);
-  }
-
   FileIo::Reader& file_;
   bool hold_ = false;  // AtEnd() at the buffer's end, without reading on: sets ran_out_
   bool ran_out_ = false;
@@ -719,11 +627,6 @@ std::optional<Match> ScanFrom(Scanner& scan, const Cp932::Key& key, const Tier& 
     const std::uint64_t start = scan.Offset();
     if (scan.AtEnd()) break;
 
-    // The walk is the faster over QIRO's own records; the structural pass goes on where it stops.
-    if (tier.walk != nullptr) {
-      scan.RegularRecords(tier.walk, key, &found);
-      if (scan.Offset() != start) continue;
-    }
     if (tier.structure != nullptr) {
       scan.StructuredRecords(tier.structure, key);
       if (scan.Offset() != start) continue;
