@@ -528,8 +528,7 @@ int main(int argc, char** argv) {
   // Odd counts, for a median that is one pair; about a second a row for the fast tiers.
   constexpr std::pair<std::int64_t, std::int64_t> kPairsBySize[] = {
       {10'000, 1001}, {100'000, 201}, {1'000'000, 41}, {4'000'000, 21}};
-  for (const Shape shape :
-       {Shape::kBulk, Shape::kGrown, Shape::kSheet, Shape::kExcel, Shape::kHalfSheet}) {
+  for (const Shape shape : kShapes) {
     for (const RecordScanner::Tier& tier : RecordScanner::SupportedTiers()) {
       const std::string name = std::string("FindByName/") + tier.name + "/" + ShapeName(shape);
       for (const auto& [entries, pairs] : kPairsBySize) {
