@@ -84,3 +84,14 @@ sc sheet-romaji-names '\x0b\x30Yamada Taro'$sheet'Yamada Taro,1,,\nYamada Tarou,
 sc name-past-the-buffer '\x0b\x07Yamada Taro'$run'Yamada Taroz,1,,\n"Yamada Taroz","2","",""\r\n'$run
 sc key-of-lines '\x0a\x05a\r\na\r\na\r\na'$run'a\r\na\r\na\r\na\r\na\r\n"a\r\na\r\na\r\na","1","",""\r\n'$run
 sc damaged-matches '\x01\x20a'$run'"a","x"y","",""\r\n"a","x"y","",""\r\n"a","x"y","",""\r\n'$run
+# Calc's save with every text cell quoted: "" cells and doubled quotes, bare numbers.
+calc='"a",1000001,"03-0000-0000","x""y"""\n"b","100-0001","","'$tokyo'"\n"c",2,"","'${osaka//\\r\\n/\\n}'""z"""\n'
+sc calc-every-text-quoted '\x01\x30a'$calc$calc'"a",1,"",""\n'$calc
+# The key only in the spreadsheet's half, QIRO's rows after it.
+others='"b","100-0001","03-0000-0000","x,y"\r\n"c","","","'$tokyo'"\r\n"d","2","","'$osaka'"\r\n'
+sc sheet-then-appended-key-in-sheet '\x01\x30a'$sheet$sheet'a,1,,\n'$others$others
+# The key saved again in every other row, more matches than a buffer keeps waiting.
+often=''
+for i in $(seq 100); do often+='"a","'$i'","",""\r\n"b","","",""\r\n'; done
+sc key-saved-often '\x01\x40a'$often
+sc key-saved-often-long-buffer '\x81\x00a'$often
