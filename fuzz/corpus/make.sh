@@ -95,3 +95,8 @@ often=''
 for i in $(seq 100); do often+='"a","'$i'","",""\r\n"b","","",""\r\n'; done
 sc key-saved-often '\x01\x40a'$often
 sc key-saved-often-long-buffer '\x81\x00a'$often
+# Seeds kept from fuzzing runs, spelled out byte for byte.
+sc fields-that-spell-separators '\x01(k"a","1","03","x,\x0d\x0ay"\x0d\x0a"k",",","",""\x0d\x0a"b","\x0d\x0a","",""\x0d\x0a"k","2,","",""\x0d\x0a"k","3",x,""\x0d\x0a"k","4",""\x0d\x0a"c","",",",""\x0d\x0a"k","5","","","","6"\x0d\x0a"a","1","03","x,\x0d\x0ay"\x0d\x0a"k",",","",""\x0d\x0a"b","\x0d\x0a","",""\x0d\x0a"k","2,","",""\x0d\x0a"k","3",x,""\x0d\x0a"k","4",""\x0d\x0a"c","",",",""\x0d\x0a"k","5","","","","6"\x0d\x0a"a","1","03","x,\x0d\x0ay"\x0d\x0a"k",",","",""\x0d\x0a"b","\x0d\x0a","",""\x0d\x0a"k","2,","",""\x0d\x0a"k","3",x,""\x0d\x0a"k","4",""\x0d\x0a"c","",",",""\x0d\x0a"k","5","","","","6"\x0d\x0a"k","last","",""\x0d\x0a'
+sc line-start-bare-after-quoted '\x01\x06k"k","1","",""\x0d\x0a"j","","","a\x0d\x0ak,x"\x0d\x0ak,bare,,\x0d\x0a'
+sc line-start-damaged-after-match '\x01\x02k"k","1","",""\x0d\x0a"k","x"y","",""\x0d\x0a"k","x"y","",""\x0d\x0a"k","x"y","",""\x0d\x0a"k","x"y","",""\x0d\x0a"k","x"y","",""\x0d\x0a"k","x"y","",""\x0d\x0a"k","x"y","",""\x0d\x0a"k","x"y","",""\x0d\x0a"k","x"y","",""\x0d\x0a"k","x"y","",""\x0d\x0a"k","x"y","",""\x0d\x0a"k","x"y","",""\x0d\x0a"k","x"y","",""\x0d\x0a"k","x"y","",""\x0d\x0a"k","x"y","",""\x0d\x0a"k","x"y","",""\x0d\x0a"k","x"y","",""\x0d\x0a"k","x"y","",""\x0d\x0a"k","x"y","",""\x0d\x0a"k","x"y","",""\x0d\x0a'
+sc line-start-two-byte-name '\x02>\x88\xe4"\x88\xe4","1","",""\x0d\x0a"a","","","\x0d\x0a\x88\xe4,2"\x0d\x0a\x88\xe4,bare\x0d\x0a'
