@@ -7,6 +7,7 @@
 #include <wmmintrin.h>
 #endif
 
+#include "bits.h"
 #include "kernels.h"
 
 // Knows which bytes lie inside quotes, 64 at a time, as the records read in turn from a sure
@@ -94,6 +95,19 @@ struct NameOpens {
     return m;
   }
 
+  // Bit i: byte i + 1 of block is one a name that may be key opens with, or a quote: one
+  // compare a first byte, which most record ends fail; After then looks at those that pass.
+  std::uint64_t MayOpenAfter(const char* block) const {
+    std::uint64_t bits = 0;
+    for (int at = 0; at < static_cast<int>(kBlock); at += Lanes::kWidth) {
+      const auto here = Lanes::Load(block + at + 1);
+      auto m = Lanes::Equal(here, empty ? comma : first[0]);
+      for (std::size_t i = 1; i < first_count; ++i) m = Lanes::Or(m, Lanes::Equal(here, first[i]));
+      bits |= Lanes::Bits(Lanes::Or(m, Lanes::Equal(here, quote))) << at;
+    }
+    return bits;
+  }
+
   // Bit i: a name that may be key may open at byte i + 1 of block.
   std::uint64_t After(const char* block) const {
     std::uint64_t bits = 0;
@@ -117,6 +131,28 @@ struct NameOpens {
     return bits;
   }
 };
+
+// Of the record ends in names, those after which the name's bytes, up to the key's first quote,
+// may be the key's, as the reader asks (a quoted name stores those unchanged too) where every
+// match holds the key's own bytes; a name whose bytes the data may not hold all is kept. A plain
+// loop: this file sees no standard library.
+std::uint64_t NamesByBytes(std::uint64_t names, const char* block, const char* limit,
+                           const Cp932::Key& key) {
+  if (!key.same_bytes) return names;
+  for (std::uint64_t left = names; left != 0; left &= left - 1) {
+    const std::uint64_t bit = left & (0 - left);
+    const char* name = block + BitIndex(bit) + 1;
+    if (*name == '"') ++name;
+    if (limit - name < static_cast<std::ptrdiff_t>(key.size + 1)) continue;
+    for (std::size_t i = 0; i < key.size && key.bytes[i] != '"'; ++i) {
+      if (name[i] != key.bytes[i]) {
+        names &= ~bit;
+        break;
+      }
+    }
+  }
+  return names;
+}
 
 // Reads `blocks` blocks, state->limit bytes of them data, from a sure record start at bit
 // state->first of the first (or on from the block before, once not fresh), and stops at the first
@@ -181,7 +217,12 @@ std::size_t StructureOf(const char* bytes, std::size_t blocks, const Cp932::Key&
     }
     s.fresh = false;
 
-    const std::uint64_t names = ends != 0 ? ends & opens.After(block) : 0;
+    std::uint64_t names = ends != 0 ? ends & opens.MayOpenAfter(block) : 0;
+    if (names != 0) {
+      // Only a name that may be key by its bytes stops the pass, so the caller, which looks at
+      // each, comes back seldom.
+      names = NamesByBytes(names & opens.After(block), block, bytes + s.limit, key);
+    }
     if ((bad | names) != 0) {
       s.ends = ends;
       s.bad = bad;
