@@ -95,15 +95,19 @@ struct NameOpens {
     return m;
   }
 
+  // Where a byte is one a name that may be key opens with, or a quote.
+  typename Lanes::Mask MayOpen(typename Lanes::Bytes here) const {
+    auto m = Lanes::Or(Lanes::Equal(here, empty ? comma : first[0]), Lanes::Equal(here, quote));
+    for (std::size_t i = 1; i < first_count; ++i) m = Lanes::Or(m, Lanes::Equal(here, first[i]));
+    return m;
+  }
+
   // Bit i: byte i + 1 of block is one a name that may be key opens with, or a quote: one
   // compare a first byte, which most record ends fail; After then looks at those that pass.
   std::uint64_t MayOpenAfter(const char* block) const {
     std::uint64_t bits = 0;
     for (int at = 0; at < static_cast<int>(kBlock); at += Lanes::kWidth) {
-      const auto here = Lanes::Load(block + at + 1);
-      auto m = Lanes::Equal(here, empty ? comma : first[0]);
-      for (std::size_t i = 1; i < first_count; ++i) m = Lanes::Or(m, Lanes::Equal(here, first[i]));
-      bits |= Lanes::Bits(Lanes::Or(m, Lanes::Equal(here, quote))) << at;
+      bits |= Lanes::Bits(MayOpen(Lanes::Load(block + at + 1))) << at;
     }
     return bits;
   }
@@ -131,6 +135,30 @@ struct NameOpens {
     return bits;
   }
 };
+
+// Whether a whole block, after bytes that left no quote open, no closing quote and no CR just
+// before it, is bare cells and line ends alone, each LF a record end before no name that may be
+// key: no quote, no CR that no LF follows, no LF before a byte such a name opens with. Such a
+// block cannot be damaged, and the pass looks at it no further. Reads 66 bytes.
+template <class Lanes>
+bool PlainBlock(const char* block, const NameOpens<Lanes>& opens) {
+  const auto lf = Lanes::Splat('\n'), cr = Lanes::Splat('\r');
+  const Block64<Lanes> in(block), next(block + 1);
+  auto m = Lanes::None();
+  for (int i = 0; i < Block64<Lanes>::kLanes; ++i) {
+    m = Lanes::Or(m, Lanes::Equal(in.lane[i], opens.quote));
+    m = Lanes::Or(m, Lanes::AndNot(Lanes::Equal(in.lane[i], cr), Lanes::Equal(next.lane[i], lf)));
+    auto name = opens.MayOpen(next.lane[i]);
+    if (opens.by_second) {
+      // A bare name's second byte too: a quote after the LF still counts.
+      name = Lanes::Or(
+          Lanes::EqualWhere(name, Lanes::Load(block + 2 + i * Lanes::kWidth), opens.second),
+          Lanes::Equal(next.lane[i], opens.quote));
+    }
+    m = Lanes::Or(m, Lanes::And(Lanes::Equal(in.lane[i], lf), name));
+  }
+  return !Lanes::Any(m);
+}
 
 // Of the record ends in names, those after which the name's bytes, up to the key's first quote,
 // may be the key's, as the reader asks (a quoted name stores those unchanged too) where every
@@ -166,8 +194,27 @@ std::size_t StructureOf(const char* bytes, std::size_t blocks, const Cp932::Key&
   const auto quote = Lanes::Splat('"'), lf = Lanes::Splat('\n'), cr = Lanes::Splat('\r'),
              comma = Lanes::Splat(',');
   StructureState s = *state;
+  // Whether the next block may be plain: it is whole and no quote, no closing quote and no CR
+  // lies open before it.
+  const auto open_after = [](const char* block) { return block[-1] == '"' || block[-1] == '\r'; };
+  bool plain = !s.fresh && s.inside == 0 && !open_after(bytes);
+  // The plain blocks hold no ends of their own: those of the last from `since` that holds an LF
+  // are found once the pass stops.
+  std::size_t since = 0;
+  const auto settle = [&](std::size_t upto) {
+    for (std::size_t q = upto; q > since;) {
+      --q;
+      if (const std::uint64_t lfs = Block64<Lanes>(bytes + q * kBlock).Where(lf); lfs != 0) {
+        s.last_block = q;
+        s.last_ends = lfs;
+        return;
+      }
+    }
+  };
   for (std::size_t b = 0; b < blocks; ++b) {
     const char* const block = bytes + b * kBlock;
+    if (plain && s.limit >= (b + 1) * kBlock && PlainBlock(block, opens)) continue;
+    settle(b);
     std::uint64_t valid = ~std::uint64_t{0};
     if (s.fresh) valid <<= s.first;
     if (s.limit < (b + 1) * kBlock) valid &= (std::uint64_t{1} << (s.limit - b * kBlock)) - 1;
@@ -223,6 +270,8 @@ std::size_t StructureOf(const char* bytes, std::size_t blocks, const Cp932::Key&
       // each, comes back seldom.
       names = NamesByBytes(names & opens.After(block), block, bytes + s.limit, key);
     }
+    since = b + 1;
+    plain = s.inside == 0 && !open_after(block + kBlock);
     if ((bad | names) != 0) {
       s.ends = ends;
       s.bad = bad;
@@ -235,6 +284,7 @@ std::size_t StructureOf(const char* bytes, std::size_t blocks, const Cp932::Key&
       s.last_ends = ends;
     }
   }
+  settle(blocks);
   *state = s;
   return blocks;
 }
