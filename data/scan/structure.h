@@ -198,23 +198,25 @@ std::size_t StructureOf(const char* bytes, std::size_t blocks, const Cp932::Key&
   // lies open before it.
   const auto open_after = [](const char* block) { return block[-1] == '"' || block[-1] == '\r'; };
   bool plain = !s.fresh && s.inside == 0 && !open_after(bytes);
-  // The plain blocks hold no ends of their own: those of the last from `since` that holds an LF
-  // are found once the pass stops.
-  std::size_t since = 0;
-  const auto settle = [&](std::size_t upto) {
-    for (std::size_t q = upto; q > since;) {
-      --q;
-      if (const std::uint64_t lfs = Block64<Lanes>(bytes + q * kBlock).Where(lf); lfs != 0) {
-        s.last_block = q;
-        s.last_ends = lfs;
-        return;
-      }
-    }
-  };
+  // The blocks wholly data.
+  const std::size_t whole = s.limit / kBlock < blocks ? s.limit / kBlock : blocks;
   for (std::size_t b = 0; b < blocks; ++b) {
+    if (plain) {
+      std::size_t run = b;
+      while (run < whole && PlainBlock(bytes + run * kBlock, opens)) ++run;
+      // A run of plain blocks holds no ends of its own: those of its last that holds an LF.
+      for (std::size_t q = run; q > b;) {
+        --q;
+        if (const std::uint64_t lfs = Block64<Lanes>(bytes + q * kBlock).Where(lf); lfs != 0) {
+          s.last_block = q;
+          s.last_ends = lfs;
+          break;
+        }
+      }
+      b = run;
+      if (b == blocks) break;
+    }
     const char* const block = bytes + b * kBlock;
-    if (plain && s.limit >= (b + 1) * kBlock && PlainBlock(block, opens)) continue;
-    settle(b);
     std::uint64_t valid = ~std::uint64_t{0};
     if (s.fresh) valid <<= s.first;
     if (s.limit < (b + 1) * kBlock) valid &= (std::uint64_t{1} << (s.limit - b * kBlock)) - 1;
@@ -270,7 +272,6 @@ std::size_t StructureOf(const char* bytes, std::size_t blocks, const Cp932::Key&
       // each, comes back seldom.
       names = NamesByBytes(names & opens.After(block), block, bytes + s.limit, key);
     }
-    since = b + 1;
     plain = s.inside == 0 && !open_after(block + kBlock);
     if ((bad | names) != 0) {
       s.ends = ends;
@@ -284,7 +285,6 @@ std::size_t StructureOf(const char* bytes, std::size_t blocks, const Cp932::Key&
       s.last_ends = ends;
     }
   }
-  settle(blocks);
   *state = s;
   return blocks;
 }
