@@ -150,7 +150,7 @@ bool PlainBlock(const char* block, const NameOpens<Lanes>& opens) {
     m = Lanes::Or(m, Lanes::AndNot(Lanes::Equal(in.lane[i], cr), Lanes::Equal(next.lane[i], lf)));
     auto name = opens.MayOpen(next.lane[i]);
     if (opens.by_second) {
-      // A bare name's second byte too: a quote after the LF still counts.
+      // A bare name by its second byte too; a quoted one by its quote alone.
       name = Lanes::Or(
           Lanes::EqualWhere(name, Lanes::Load(block + 2 + i * Lanes::kWidth), opens.second),
           Lanes::Equal(next.lane[i], opens.quote));
@@ -162,8 +162,8 @@ bool PlainBlock(const char* block, const NameOpens<Lanes>& opens) {
 
 // Of the record ends in names, those after which the name's bytes, up to the key's first quote,
 // may be the key's, as the reader asks (a quoted name stores those unchanged too) where every
-// match holds the key's own bytes; a name whose bytes the data may not hold all is kept. A plain
-// loop: this file sees no standard library.
+// match holds the key's own bytes; a name the data may end inside is kept. A plain loop: this
+// file sees no standard library.
 std::uint64_t NamesByBytes(std::uint64_t names, const char* block, const char* limit,
                            const Cp932::Key& key) {
   if (!key.same_bytes) return names;
@@ -204,7 +204,7 @@ std::size_t StructureOf(const char* bytes, std::size_t blocks, const Cp932::Key&
     if (plain) {
       std::size_t run = b;
       while (run < whole && PlainBlock(bytes + run * kBlock, opens)) ++run;
-      // A run of plain blocks holds no ends of its own: those of its last that holds an LF.
+      // The ends of a run are not kept as it goes: its last block holding an LF is found after.
       for (std::size_t q = run; q > b;) {
         --q;
         if (const std::uint64_t lfs = Block64<Lanes>(bytes + q * kBlock).Where(lf); lfs != 0) {
