@@ -19,12 +19,9 @@ struct StructureState {
   bool fresh = true;
   std::uint64_t first = 0;
   std::size_t limit = 0;
-  // Carried: all ones when the block before ended inside quotes, and what its last byte was.
+  // Carried: all ones when the block before ended inside quotes (its last byte, read again,
+  // tells the rest).
   std::uint64_t inside = 0;
-  std::uint64_t after_mark = 0;  // a comma, LF or quote
-  std::uint64_t after_closing = 0;
-  std::uint64_t after_cr = 0;  // outside quotes
-  std::uint64_t after_inside_lf = 0;
   // Out: the last block before the stop that holds record ends (LFs outside quotes), and those.
   std::size_t last_block = SIZE_MAX;
   std::uint64_t last_ends = 0;
@@ -37,7 +34,8 @@ struct StructureState {
 
 // Finds, from a sure record start, the record ends outside quotes through `blocks` blocks, and
 // stops at the first block holding a byte that may read otherwise or the end before a name that
-// may be key. Returns that block's index, or blocks. Reads 67 bytes past the end.
+// may be key. Returns that block's index, or blocks. Reads the byte before each block but a
+// fresh one, and 67 bytes past the end.
 using StructureFn = std::size_t (*)(const char* bytes, std::size_t blocks, const Cp932::Key& key,
                                     StructureState* state);
 std::size_t StructureSse2(const char* bytes, std::size_t blocks, const Cp932::Key& key,
