@@ -13,7 +13,7 @@
 // Knows which bytes lie inside quotes, 64 at a time, as the records read in turn from a sure
 // record start would: a quote flips inside and out (a doubled one flips twice), so the line
 // ends outside quotes are the record ends. It holds only while no byte shows the records read
-// otherwise, which each block checks. For internal linkage, as in walk.h, and for the tier
+// otherwise, which each block checks. For internal linkage, as in bits.h, and for the tier
 // files alone.
 namespace Scan {
 namespace {
