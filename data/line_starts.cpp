@@ -51,6 +51,12 @@ class LineStartSearch {
     // line's.
     std::array<char, kBefore> before{};
     before.back() = '\n';
+    // Names that start before the position, in its buffer, are not looked at; those that start
+    // in the bytes kept before a later buffer are.
+    std::size_t from = in_.Pos();
+    const auto weigh = [&](std::ptrdiff_t at) {
+      if (from == 0 || at >= static_cast<std::ptrdiff_t>(from)) WeighLineStart(in_.Data() + at);
+    };
     while (!in_.AtEnd() && !out_.stopped) {
       for (std::size_t kind = 0; kind < open_.size() && !out_.stopped; ++kind) GoOnOpen(kind);
       if (out_.stopped) break;
@@ -58,14 +64,14 @@ class LineStartSearch {
       const char* const buffer = in_.Data();
       const std::size_t end = in_.End();
       const std::size_t blocks = in_.Blocks();
-      for (std::size_t block = 0; block < blocks && !out_.stopped; ++block) {
+      for (std::size_t block = from / kBlock; block < blocks && !out_.stopped; ++block) {
         std::uint64_t starts = 0;
         block += find_(buffer + block * kBlock, blocks - block, key_, &state, &starts);
         for (; block < blocks && starts != 0 && !out_.stopped; starts &= starts - 1) {
           const std::size_t at =
               block * kBlock + static_cast<std::size_t>(std::countr_zero(starts));
           if (at >= end - 1) break;
-          WeighLineStart(buffer + at - state.anchor);
+          weigh(static_cast<std::ptrdiff_t>(at) - static_cast<std::ptrdiff_t>(state.anchor));
         }
       }
       if (out_.stopped) break;
@@ -75,7 +81,9 @@ class LineStartSearch {
       const bool may_anchor = anchor != 0 ? last == static_cast<unsigned char>(key_.bytes[anchor])
                                           : std::find(key_.first, key_.first + key_.first_count,
                                                       last) != key_.first + key_.first_count;
-      if (may_anchor) WeighLineStart(buffer + end - 1 - anchor);
+      if (may_anchor) {
+        weigh(static_cast<std::ptrdiff_t>(end) - 1 - static_cast<std::ptrdiff_t>(anchor));
+      }
       if (out_.stopped) break;
       if (end >= kBefore) {
         std::memcpy(before.data(), buffer + end - kBefore, kBefore);
@@ -84,6 +92,7 @@ class LineStartSearch {
         std::memcpy(before.data() + kBefore - end, buffer, end);
       }
       in_.MoveTo(end);
+      from = 0;
     }
     // A quoted name the file ends in is cut off; a bare one ends with the file.
     if (Open& bare = open_[kBareName]; bare.open && !out_.stopped) {
@@ -131,7 +140,10 @@ class LineStartSearch {
   void Decide(std::size_t kind, std::uint64_t offset, std::string_view name, char after) {
     if (name.size() != key_.size || !key_.Matches(name.data(), name.size())) return;
     if (kind == kBareName) {
-      if (after != '"') out_.stopped = true;
+      if (after != '"') {
+        out_.stopped = true;
+        out_.stopped_at = offset;
+      }
       return;
     }
     if (out_.kept == LineStarts::kKept) ReadKept();

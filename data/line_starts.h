@@ -23,14 +23,15 @@ struct LineStarts {
   bool forgot = false;  // whether older ones than those kept, after sure, were let go
   // The last quoted one that was read and read whole; those kept all come after it.
   std::optional<Match> sure;
-  // Whether it stopped at the first line that opens with the bare name key: the book is then a
-  // spreadsheet's, read in turn from the last quoted match that reads.
+  // Whether it stopped at the first line that opens with the bare name key, and where: the book
+  // is then a spreadsheet's, read in turn from the last quoted match that reads.
   bool stopped = false;
+  std::uint64_t stopped_at = 0;
 };
 
-// Reads the file from its start through find, the first buffer already filled, to its end or to
-// the first bare line that opens with key, and weighs the lines where a name that may be key
-// begins.
+// Reads the file through find from the position, a sure record start in a buffer already
+// filled, to its end or to the first bare line that opens with key, and weighs the lines where a
+// name that may be key begins.
 LineStarts FindLineStarts(ScanBuffer& in, Scan::FindFn find, const Cp932::Key& key);
 
 }  // namespace RecordScanner

@@ -110,25 +110,39 @@ void StructuredRecords(ScanBuffer& in, Scan::StructureFn structure, const Cp932:
   in.MoveTo(next);
 }
 
-// The last whole record whose name is key, read record after record from the position, a sure
-// record start.
-std::optional<Match> ScanFrom(ScanBuffer& in, const Cp932::Key& key, const Tier& tier) {
+// Whether the record at the position opens as QIRO's own do: a quote, then a byte that may not
+// follow a closing quote.
+bool OpensAsSaved(const ScanBuffer& in) {
+  if (in.End() - in.Pos() < 2) return false;
+  const char* p = in.Data() + in.Pos();
+  return p[0] == '"' && p[1] != '"' && p[1] != ',' && p[1] != '\r' && p[1] != '\n';
+}
+
+// Reads the records in turn from the position, a sure record start, and keeps in *found the
+// last whole one named key. Reads to the end of the file (and returns false), unless hand_back
+// is given: it then stops at the first record of a buffer, past that offset, that opens as
+// QIRO's own do, where the line starts can take over again (and returns true).
+bool ScanFrom(ScanBuffer& in, const Cp932::Key& key, const Tier& tier, std::optional<Match>* found,
+              std::optional<std::uint64_t> hand_back) {
   RecordReader reader(in);
-  std::optional<Match> found;
   std::string name;
+  std::uint64_t base = in.Base();
   for (;;) {
     const std::uint64_t start = in.Offset();
-    if (in.AtEnd()) break;
+    if (in.AtEnd()) return false;
+    if (hand_back && in.Base() != base) {
+      base = in.Base();
+      if (start > *hand_back && OpensAsSaved(in)) return true;
+    }
     if (tier.structure != nullptr) {
       StructuredRecords(in, tier.structure, key);
       if (in.Offset() != start) continue;
     }
-    if (reader.ReadNamed(key, name, &found) != RecordReader::Status::kOk &&
+    if (reader.ReadNamed(key, name, found) != RecordReader::Status::kOk &&
         !reader.NextLine(start)) {
-      break;
+      return false;
     }
   }
-  return found;
 }
 
 // Whether every record named key starts its line so that no record before can read on across
@@ -145,27 +159,34 @@ bool StartsItsLine(const Cp932::Key& key) {
   return true;
 }
 
-// The last whole record whose name is key, from the line starts alone where they tell it: the
-// last line opening with a quoted name key that reads is that record, unless a bare name key
-// starts a line: from there on the records are read in turn, from the last sure start. So they
-// are too when every line kept failed to read.
+// The last whole record named key, from the line starts alone where they tell it: from a sure
+// record start, the last line opening with a quoted name key that reads is that record. A bare
+// name key that starts a line marks a spreadsheet's rows: from the last sure start the records
+// are read in turn past it, and the line starts take over again where QIRO's own rows begin. The
+// records are read in turn to the end too when every line kept failed to read.
 std::optional<Match> ScanLineStarts(ScanBuffer& in, const Cp932::Key& key, const Tier& tier) {
-  const LineStarts starts = FindLineStarts(in, tier.find, key);
   RecordReader reader(in);
   std::optional<Match> found;
   std::string name;
-  for (std::size_t i = starts.kept; i > 0 && !found; --i) {
-    in.Seek(starts.quoted[i - 1]);
-    reader.ReadNamed(key, name, &found);
+  std::uint64_t from = 0;  // a sure record start, where the line starts begin
+  for (;;) {
+    const LineStarts starts = FindLineStarts(in, tier.find, key);
+    std::optional<Match> match;
+    for (std::size_t i = starts.kept; i > 0 && !match; --i) {
+      in.Seek(starts.quoted[i - 1]);
+      reader.ReadNamed(key, name, &match);
+    }
+    // Every line kept failed to read, and more were let go unread.
+    const bool unread = !match && starts.forgot;
+    if (!match) match = starts.sure;
+    if (match) found = match;
+    if (!starts.stopped && !unread) return found;
+    in.Seek(match ? match->offset : from);
+    const std::optional<std::uint64_t> hand_back =
+        starts.stopped ? std::optional(starts.stopped_at) : std::nullopt;
+    if (!ScanFrom(in, key, tier, &found, hand_back)) return found;
+    from = in.Offset();
   }
-  // Every line kept failed to read, and more were let go unread.
-  const bool unread = !found && starts.forgot;
-  if (!found) found = starts.sure;
-  if (starts.stopped || unread) {
-    in.Seek(found ? found->offset : 0);
-    return ScanFrom(in, key, tier);
-  }
-  return found;
 }
 
 // The last whole record whose name is key.
@@ -173,7 +194,9 @@ std::optional<Match> ScanForLast(ScanBuffer& in, const Cp932::Key& key, const Ti
   in.Restart(0);
   FileIo::RefuseUtf8(in.Head(), AddressFile::kFileName);
   if (tier.find != nullptr && StartsItsLine(key)) return ScanLineStarts(in, key, tier);
-  return ScanFrom(in, key, tier);
+  std::optional<Match> found;
+  ScanFrom(in, key, tier, &found, std::nullopt);
+  return found;
 }
 
 // Decodes the record of match straight from the file, first only to learn each text's size and

@@ -298,6 +298,17 @@ std::vector<ScanCase> SpreadsheetCases(const std::string& rows) {
        rows + "k,1,,\n" + "j,\"a\",b\r" + later + rows, "k", "2"},
       {"half the rows a spreadsheet's, then QIRO's",
        rows + "k,1,,\n" + rows + Record("k", "2") + WholeRecords(20), "k", "2"},
+      // The line starts take over again in QIRO's rows, and give way again at a bare row.
+      {"QIRO's rows after a spreadsheet's, the key in both, then bare again",
+       rows + "k,1,,\n" + rows + WholeRecords(20) + Record("k", "2") + WholeRecords(20) +
+           "k,3,,\n" + rows + WholeRecords(20),
+       "k", "3"},
+      {"QIRO's rows after a spreadsheet's, the key in QIRO's, then one of its that does not read",
+       rows + "k,1,,\n" + WholeRecords(20) + Record("k", "2") + WholeRecords(20) +
+           "\"k\",\"x\"y\",\"\",\"\"\r\n" + WholeRecords(20),
+       "k", "2"},
+      {"a spreadsheet's rows after QIRO's after a spreadsheet's, the key in the first alone",
+       rows + "k,1,,\n" + WholeRecords(20) + rows + WholeRecords(20), "k", "1"},
   };
 }
 
