@@ -53,7 +53,7 @@ struct Text {
 
 class Generator {
  public:
-  explicit Generator(std::size_t entries) : rng_(20261224) {
+  Generator(std::size_t entries, bool romaji) : rng_(20261224), romaji_(romaji) {
     for (const auto* list : {&surname1_, &surname2_, &given1_, &given2_}) {
       name_space_ *= list->size();
     }
@@ -64,6 +64,11 @@ class Generator {
       name_space_ *= given3_.size();
     }
     if (name_space_ < entries) throw std::logic_error("too few distinct names");
+    if (surname1_romaji_.size() != surname1_.size() ||
+        surname2_romaji_.size() != surname2_.size() || given1_romaji_.size() != given1_.size() ||
+        given2_romaji_.size() != given2_.size() || given3_romaji_.size() != given3_.size()) {
+      throw std::logic_error("a list of readings is not as long as its kanji");
+    }
     // Any step coprime to the count visits every name once.
     step_ = 7919;
     while (std::gcd(step_, name_space_) != 1) ++step_;
@@ -73,6 +78,16 @@ class Generator {
   Text Name(std::uint64_t index) const {
     std::uint64_t code = index * step_ % name_space_;
     Text t;
+    if (romaji_) {
+      // The same digits, each read out; the lists are as long as the kanji ones.
+      for (const auto* list : {&surname1_romaji_, &surname2_romaji_}) {
+        t.AddAscii(Digit(*list, code));
+      }
+      t.AddAscii(" ");
+      for (const auto* list : {&given1_romaji_, &given2_romaji_}) t.AddAscii(Digit(*list, code));
+      if (long_given_) t.AddAscii(Digit(given3_romaji_, code));
+      return t;
+    }
     t.Add(Digit(surname1_, code));
     t.Add(Digit(surname2_, code));
     t.Add(space_[0]);
@@ -166,8 +181,9 @@ class Generator {
   }
 
  private:
-  static const Piece& Digit(const std::vector<Piece>& list, std::uint64_t& code) {
-    const Piece& p = list[code % list.size()];
+  template <typename T>
+  static const T& Digit(const std::vector<T>& list, std::uint64_t& code) {
+    const T& p = list[code % list.size()];
     code /= list.size();
     return p;
   }
@@ -182,6 +198,7 @@ class Generator {
   std::uint64_t name_space_ = 1;
   std::uint64_t step_ = 1;
   bool long_given_ = false;
+  bool romaji_;
 
   const std::vector<Piece> surname1_ =
       Pieces({"佐", "鈴", "高", "田", "伊", "渡", "山", "中", "小", "加", "吉", "松", "井", "木",
@@ -201,6 +218,29 @@ class Generator {
               "代", "江", "絵", "紀", "実", "穂", "央", "佳", "音", "葉", "矢", "吾"});
   const std::vector<Piece> given3_ =
       Pieces({"之", "助", "吉", "丸", "造", "蔵", "衛", "門", "作", "治"});
+  // Readings of the lists above, none twice in a list.
+  const std::vector<std::string_view> surname1_romaji_ = {
+      "Sa",    "Suzu",  "Taka", "Ta",   "I",    "Wata", "Yama", "Naka",  "Ko",   "Ka",
+      "Yoshi", "Matsu", "Ii",   "Ki",   "Haya", "Sai",  "Kiyo", "Mori",  "Ike",  "Hashi",
+      "A",     "Ishi",  "Mae",  "Fuji", "Oka",  "Naga", "Mura", "Chika", "Saka", "To",
+      "Ao",    "Nishi", "Fuku", "Futo", "Hara", "Mi",   "Take", "Kane",  "No",   "O"};
+  const std::vector<std::string_view> surname2_romaji_ = {
+      "to",   "gi",   "bashi",   "naka", "be",    "moto",  "mura", "kawa",  "no",   "guchi",
+      "i",    "ue",   "bayashi", "da",   "yama",  "saki",  "uchi", "shima", "tani", "hara",
+      "sawa", "miya", "oka",     "bu",   "shita", "mori",  "o",    "matsu", "ura",  "naga",
+      "se",   "ike",  "maru",    "gen",  "kura",  "shiro", "tsu",  "hata",  "ya",   "mizu"};
+  const std::vector<std::string_view> given1_romaji_ = {
+      "Ta",    "Ken",  "Sho",    "Dai",  "Taku", "Ren",  "Yu",    "Haru",  "Mi",   "Ai",
+      "Yui",   "Hana", "Ma",     "Yuu",  "Aya",  "Sato", "Na",    "Chi",   "Kazu", "Tomo",
+      "Nao",   "Hiro", "Makoto", "Osa",  "Hide", "Masa", "Kei",   "Yoshi", "Aki",  "Shun",
+      "Natsu", "Shu",  "Fuyu",   "Hika", "Miya", "Yasu", "Tatsu", "Sachi", "Sei",  "Ri"};
+  const std::vector<std::string_view> given2_romaji_ = {
+      "ro",   "ta",   "sho",  "suke", "to",   "hito",  "ya",   "ki",   "ko", "mi",
+      "ka",   "na",   "nae",  "ha",   "e",    "no",    "saki", "nozo", "ju", "hei",
+      "hiko", "shi",  "ichi", "ji",   "o",    "fu",    "yu",   "megu", "yo", "kou",
+      "eri",  "nori", "mino", "ho",   "hisa", "yoshi", "ne",   "ba",   "sa", "go"};
+  const std::vector<std::string_view> given3_romaji_ = {"shi",  "suke", "kichi", "maru", "zo",
+                                                        "kura", "e",    "mon",   "saku", "haru"};
   const std::vector<Piece> prefectures_ =
       Pieces({"東京都", "北海道", "大阪府", "京都府", "神奈川県", "愛知県", "埼玉県", "千葉県",
               "兵庫県", "福岡県", "静岡県", "茨城県", "広島県",   "宮城県", "新潟県", "長野県",
@@ -234,18 +274,29 @@ std::string ReadAll(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// How the entries differ from one shape to another.
+struct Variant {
+  bool romaji = false;
+  // The middle entry's name nowhere after it: the last entry and any repeat of it get names of
+  // their own, from the same draws.
+  bool key_in_middle_only = false;
+};
+
 // Calls emit(index, fields) for each entry in order.
 template <typename Emit>
-void ForEachEntry(std::size_t entries, std::size_t long_address, Emit emit) {
-  Generator gen(entries);
+void ForEachEntry(std::size_t entries, std::size_t long_address, Variant variant, Emit emit) {
+  Generator gen(entries, variant.romaji);
   std::vector<std::uint32_t> name_of(entries);
   std::uint32_t distinct = 0;
   for (std::size_t i = 0; i < entries; ++i) {
     if (i == entries - 1 && entries > 1) {
-      name_of[i] = name_of[entries / 2];
+      name_of[i] = variant.key_in_middle_only ? distinct++ : name_of[entries / 2];
     } else if (i != 0 && gen.Pick(50) == 0) {
       name_of[i] = name_of[gen.Pick(i)];
     } else {
+      name_of[i] = distinct++;
+    }
+    if (variant.key_in_middle_only && i > entries / 2 && name_of[i] == name_of[entries / 2]) {
       name_of[i] = distinct++;
     }
     std::array<Text, 4> fields = {gen.Name(name_of[i]), gen.PostalCode(), gen.Phone(),
@@ -260,14 +311,20 @@ void ForEachEntry(std::size_t entries, std::size_t long_address, Emit emit) {
   }
 }
 
-// A cell as Calc writes it: quoted only when it must be, a quote twice, a line break as LF.
-void AddCell(std::string& line, std::string_view stored) {
+// A cell's text as Calc writes it between quotes: a quote twice, a line break as LF.
+std::string CellText(std::string_view stored) {
   std::string cell;
   for (std::size_t i = 0; i < stored.size(); ++i) {
     if (stored[i] == '\r' && i + 1 < stored.size() && stored[i + 1] == '\n') continue;
     if (stored[i] == '"') cell += '"';
     cell += stored[i];
   }
+  return cell;
+}
+
+// Quoted only when it must be.
+void AddCell(std::string& line, std::string_view stored) {
+  const std::string cell = CellText(stored);
   if (cell.find_first_of(",\"\r\n") == std::string::npos) {
     line += cell;
   } else {
@@ -275,16 +332,64 @@ void AddCell(std::string& line, std::string_view stored) {
   }
 }
 
+// A word in quotes after an address, which only a spreadsheet can save.
+const std::string& Annex() {
+  static const std::string annex = " \"" + Cp932::Encode("別館").bytes + "\"";
+  return annex;
+}
+
 std::string SheetLine(std::size_t index, const std::array<Text, 4>& fields,
                       std::string_view row_end = "\n") {
-  static const std::string annex = " \"" + Cp932::Encode("別館").bytes + "\"";
   std::string line;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i != 0) line += ',';
-    AddCell(line, i == 3 && index % 64 == 63 ? fields[i].stored + annex : fields[i].stored);
+    AddCell(line, i == 3 && index % 64 == 63 ? fields[i].stored + Annex() : fields[i].stored);
   }
   line += row_end;
   return line;
+}
+
+// Every text cell quoted, empty ones too; a postal code without its dash is a number, bare.
+std::string CalcLine(std::size_t index, const std::array<Text, 4>& fields) {
+  std::string line;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i != 0) line += ',';
+    std::string stored = fields[i].stored;
+    if (i == 1 && index % 4 == 1) {
+      stored.erase(stored.find('-'), 1);
+      line += stored;
+      continue;
+    }
+    if (i == 2 && index % 8 == 5) stored.clear();
+    if (i == 3 && index % 8 == 7) stored += Annex();
+    line += '"' + CellText(stored) + '"';
+  }
+  line += '\n';
+  return line;
+}
+
+// Entry index of a book of the given size as the shape saves it.
+std::string ShapedLine(Shape shape, std::size_t index, std::size_t entries,
+                       const std::array<Text, 4>& fields) {
+  switch (shape) {
+    case Shape::kBulk:
+    case Shape::kGrown:
+      break;
+    case Shape::kSheet:
+    case Shape::kSheetRomaji:
+      return SheetLine(index, fields);
+    case Shape::kExcel:
+      return SheetLine(index, fields, "\r\n");
+    case Shape::kCalcDoubled:
+      return CalcLine(index, fields);
+    case Shape::kHalfSheet:
+      if (index < entries / 2) return SheetLine(index, fields);
+      break;
+    case Shape::kHalfSheetOld:
+      if (index <= entries / 2) return SheetLine(index, fields);
+      break;
+  }
+  return Stored(fields);
 }
 
 // dir/data.csv, with no file there yet.
@@ -295,16 +400,32 @@ std::filesystem::path EmptyBookPath(const std::filesystem::path& dir) {
   return path;
 }
 
-void Count(Book& book, std::size_t index, const std::string& line, const std::string& name) {
+void Count(Book& book, const std::string& line) {
   book.largest_record = std::max(book.largest_record, line.size());
   book.bytes += line.size();
-  if (index == book.entries - 1) book.key = name;
 }
 
 void CheckSize(const Book& book) {
   if (std::filesystem::file_size(book.dir / AddressFile::kFileName) != book.bytes) {
     throw std::logic_error("the saved book is not as long as its records");
   }
+}
+
+void WriteText(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+// The name the trap books are built around.
+constexpr const char* kTrapName = "Yamada Taro";
+
+// QIRO's own rows, every other one the key saved again.
+std::string SavedOftenRow(std::size_t i) {
+  std::string row = "\"";
+  row += i % 2 == 0 ? std::string(kTrapName) : "Suzuki Ichiro" + std::to_string(i % 1000);
+  return row + "\",\"100-0002\",\"03-2345-6789\",\"Osaka\"\r\n";
 }
 
 void WriteInChunks(std::ofstream& out, std::string& chunk, bool last) {
@@ -327,6 +448,12 @@ const char* ShapeName(Shape shape) {
       return "excel";
     case Shape::kHalfSheet:
       return "half_sheet";
+    case Shape::kCalcDoubled:
+      return "calc_doubled";
+    case Shape::kSheetRomaji:
+      return "sheet_romaji";
+    case Shape::kHalfSheetOld:
+      return "half_sheet_old";
   }
   return "?";
 }
@@ -341,9 +468,10 @@ Book WriteBook(const std::filesystem::path& dir, std::size_t entries, std::size_
   std::ofstream out;
   InDir in_dir(dir);
 
-  ForEachEntry(entries, long_address, [&](std::size_t i, const std::array<Text, 4>& fields) {
+  ForEachEntry(entries, long_address, {}, [&](std::size_t i, const std::array<Text, 4>& fields) {
     const std::string line = Stored(fields);
-    Count(book, i, line, fields[0].utf8);
+    Count(book, line);
+    if (i == entries - 1) book.key = fields[0].utf8;
 
     if (i < kThroughAppend) {
       AddressFile::AppendRecord({fields[0].utf8, fields[1].utf8, fields[2].utf8, fields[3].utf8});
@@ -376,13 +504,12 @@ Book WriteBook(const std::filesystem::path& dir, std::size_t entries, Shape shap
   const bool written = shape != Shape::kGrown;
   if (written) out.open(path, std::ios::binary);
   InDir in_dir(dir);
-  ForEachEntry(entries, 0, [&](std::size_t i, const std::array<Text, 4>& fields) {
-    const bool sheet = shape == Shape::kSheet || shape == Shape::kExcel ||
-                       (shape == Shape::kHalfSheet && i < entries / 2);
-    const std::string line = !sheet                   ? Stored(fields)
-                             : shape == Shape::kExcel ? SheetLine(i, fields, "\r\n")
-                                                      : SheetLine(i, fields);
-    Count(book, i, line, fields[0].utf8);
+  const Variant variant{shape == Shape::kSheetRomaji, shape == Shape::kHalfSheetOld};
+  const std::size_t key_at = variant.key_in_middle_only ? entries / 2 : entries - 1;
+  ForEachEntry(entries, 0, variant, [&](std::size_t i, const std::array<Text, 4>& fields) {
+    const std::string line = ShapedLine(shape, i, entries, fields);
+    Count(book, line);
+    if (i == key_at) book.key = fields[0].utf8;
     if (shape == Shape::kGrown) {
       AddressFile::AppendRecord({fields[0].utf8, fields[1].utf8, fields[2].utf8, fields[3].utf8});
     } else {
@@ -420,7 +547,7 @@ const char* TrapName(Trap trap) {
 Book WriteTrapBook(const std::filesystem::path& dir, std::uint64_t bytes, Trap trap) {
   constexpr std::size_t kBuffer = 256 * 1024;
   const std::filesystem::path path = EmptyBookPath(dir);
-  const std::string name = "Yamada Taro";
+  const std::string name = kTrapName;
   const std::string row = name + ",100-0001,03-1234-5678,Tokyo Chiyoda 1-2-3\n";
   Book book{dir, 0, 0, 0, name};
   std::string text;
@@ -439,11 +566,7 @@ Book WriteTrapBook(const std::filesystem::path& dir, std::uint64_t bytes, Trap t
     }
     text += trap == Trap::kCommaName ? quoted(book.key) : name + ",1,,\r\n";
   } else if (trap == Trap::kSavedOften) {
-    // QIRO's own rows, every other one the key saved again.
-    for (std::size_t i = 0; text.size() < bytes; ++i) {
-      text += "\"" + (i % 2 == 0 ? name : "Suzuki Ichiro" + std::to_string(i % 1000)) +
-              "\",\"100-0002\",\"03-2345-6789\",\"Osaka\"\r\n";
-    }
+    for (std::size_t i = 0; text.size() < bytes; ++i) text += SavedOftenRow(i);
   } else if (trap == Trap::kLongKeyOfLines) {
     book.key.clear();
     for (int i = 0; i < 1000; ++i) book.key += row;
@@ -469,12 +592,23 @@ Book WriteTrapBook(const std::filesystem::path& dir, std::uint64_t bytes, Trap t
     }
   }
   if (trap == Trap::kAbsentAtBufferEnds) book.key = name + "!";
-  std::ofstream out(path, std::ios::binary);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + path.string());
+  WriteText(path, text);
   book.bytes = text.size();
   book.largest_record = text.size() > 0 ? row.size() : 0;
+  return book;
+}
+
+Book WriteSavedOftenBook(const std::filesystem::path& dir, std::size_t rows) {
+  const std::filesystem::path path = EmptyBookPath(dir);
+  Book book{dir, rows, 0, 0, kTrapName};
+  std::string text;
+  for (std::size_t i = 0; i < rows; ++i) {
+    const std::string row = SavedOftenRow(i);
+    book.largest_record = std::max(book.largest_record, row.size());
+    text += row;
+  }
+  WriteText(path, text);
+  book.bytes = text.size();
   return book;
 }
 

@@ -13,7 +13,15 @@ enum class Shape {
   kSheet,      // saved again by a spreadsheet: quoted only where needed, LF, "" for a quote
   kExcel,      // the same with CR LF rows, as Excel writes them, and LF inside cells
   kHalfSheet,  // the first half as kSheet, the rest appended by QIRO in its own rows
+  // Calc's save with every text cell quoted: a number bare, an empty cell "", a quote twice
+  kCalcDoubled,
+  kSheetRomaji,   // as kSheet, the names in romaji: a name's first bytes are common letters
+  kHalfSheetOld,  // as kHalfSheet, the key saved only in the spreadsheet's half
 };
+
+inline constexpr Shape kShapes[] = {Shape::kBulk,        Shape::kGrown,       Shape::kSheet,
+                                    Shape::kExcel,       Shape::kHalfSheet,   Shape::kCalcDoubled,
+                                    Shape::kSheetRomaji, Shape::kHalfSheetOld};
 
 const char* ShapeName(Shape shape);
 
@@ -27,7 +35,9 @@ struct Book {
   std::size_t entries = 0;
   std::uint64_t bytes = 0;
   std::size_t largest_record = 0;  // in stored bytes
-  std::string key;                 // the last record's name, also stored once in the middle
+  // The name searched: the last record's, also stored once in the middle; in kHalfSheetOld the
+  // middle record's alone.
+  std::string key;
 };
 
 // Writes a book of Japanese entries to dir/data.csv, the same for the same arguments: about 1
@@ -38,8 +48,10 @@ Book WriteBook(const std::filesystem::path& dir, std::size_t entries, std::size_
 
 // The same entries in another shape. kSheet is what LibreOffice Calc writes when it saves the
 // book as CSV quoting only where needed, with about 1 in 64 addresses also holding a word in
-// double quotes, which only a spreadsheet can save. kGrown takes one save per entry: minutes for
-// a million.
+// double quotes, which only a spreadsheet can save. kCalcDoubled quotes every text cell, with 1
+// in 8 addresses holding the quoted word, 1 in 8 phones left empty and 1 in 4 postal codes
+// typed without the dash, a number to Calc. kGrown takes one save per entry: minutes for a
+// million.
 Book WriteBook(const std::filesystem::path& dir, std::size_t entries, Shape shape);
 
 // Books built to catch a search that falls off its fast path, of about `bytes` bytes of romaji
@@ -58,6 +70,9 @@ const char* TrapName(Trap trap);
 
 // key is left empty for a key the book does not hold; book.key is then the key to look for.
 Book WriteTrapBook(const std::filesystem::path& dir, std::uint64_t bytes, Trap trap);
+
+// The kSavedOften book by its count of rows, for a whole process beside the other shapes.
+Book WriteSavedOftenBook(const std::filesystem::path& dir, std::size_t rows);
 
 // The book a previous run left in dir if it is whole and of this generator, or nothing.
 std::optional<Book> KeptBook(const std::filesystem::path& dir);

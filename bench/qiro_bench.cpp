@@ -83,7 +83,33 @@ class Books {
     return it->second;
   }
 
+  // Empty when every tier finds in the book the record the careful path finds, or else which
+  // tier does not; searched once a book, untimed.
+  const std::string& Disagreement(const Book& book) {
+    const auto [it, added] = checked_.try_emplace(book.dir.string());
+    if (added) it->second = TiersDisagree(book);
+    return it->second;
+  }
+
  private:
+  static std::string TiersDisagree(const Book& book) {
+    InDir in_dir(book.dir);
+    const RecordScanner::Tier before = RecordScanner::UseTier(RecordScanner::kBytes);
+    const auto careful = AddressFile::FindByName(book.key);
+    std::string fault;
+    for (const RecordScanner::Tier& tier : RecordScanner::SupportedTiers()) {
+      RecordScanner::UseTier(tier);
+      if (AddressFile::FindByName(book.key) != careful) {
+        fault += std::string(fault.empty() ? "" : ", ") + tier.name;
+      }
+    }
+    RecordScanner::UseTier(before);
+    if (fault.empty()) return fault;
+    fault += " found another record than the careful path in " + book.dir.string();
+    std::fprintf(stderr, "%s\n", fault.c_str());
+    return fault;
+  }
+
   Book Write(const std::string& name, std::size_t entries, std::size_t long_address, Shape shape) {
     if (shape == Shape::kBulk) return WriteBook(root_ / name, entries, long_address);
     if (shape != Shape::kGrown) return WriteBook(root_ / name, entries, shape);
@@ -116,6 +142,7 @@ class Books {
   fs::path root_;
   std::map<std::tuple<std::size_t, std::size_t, Shape>, Book> books_;
   std::map<std::pair<std::uint64_t, Trap>, Book> traps_;
+  std::map<std::string, std::string> checked_;
 };
 
 Books* books = nullptr;
@@ -204,6 +231,10 @@ void FindByName(benchmark::State& state) {
     state.SkipWithError("the searched name was not found");
     return;
   }
+  if (const std::string& fault = books->Disagreement(book); !fault.empty()) {
+    state.SkipWithError(fault.c_str());
+    return;
+  }
 
   std::size_t heap_peak = 0;
   for (auto _ : state) {
@@ -266,6 +297,10 @@ void Pairs(benchmark::State& state, const Book& book, const std::string& key) {
 // One search with the given tier for the book's last name, paired with reads.
 void PairedSearch(benchmark::State& state, RecordScanner::Tier tier, Shape shape) {
   const Book& book = books->Get(static_cast<std::size_t>(state.range(0)), 0, shape);
+  if (const std::string& fault = books->Disagreement(book); !fault.empty()) {
+    state.SkipWithError(fault.c_str());
+    return;
+  }
   InDir in_dir(book.dir);
   const RecordScanner::Tier before = RecordScanner::UseTier(tier);
   const auto first = AddressFile::FindByName(book.key);
@@ -528,8 +563,7 @@ int main(int argc, char** argv) {
   // Odd counts, for a median that is one pair; about a second a row for the fast tiers.
   constexpr std::pair<std::int64_t, std::int64_t> kPairsBySize[] = {
       {10'000, 1001}, {100'000, 201}, {1'000'000, 41}, {4'000'000, 21}};
-  for (const Shape shape :
-       {Shape::kBulk, Shape::kGrown, Shape::kSheet, Shape::kExcel, Shape::kHalfSheet}) {
+  for (const Shape shape : kShapes) {
     for (const RecordScanner::Tier& tier : RecordScanner::SupportedTiers()) {
       const std::string name = std::string("FindByName/") + tier.name + "/" + ShapeName(shape);
       for (const auto& [entries, pairs] : kPairsBySize) {

@@ -1,10 +1,10 @@
 // Times whole processes in interleaved rounds on one pinned processor:
 //   qiro_pairs ROUNDS LABEL COMMAND [ARG...] -- LABEL COMMAND [ARG...] [-- ...]
 // Each round starts every command once, from the start of the process to its exit, beginning
-// with the next command each round; standard output goes to /dev/null and a command that
-// fails stops the run. Prints each command's median time and, for each pair of commands, the
+// with the next command each round; standard output goes to a scratch file (GNU grep, writing
+// to /dev/null, stops at its first match even when told to count) and a command that fails
+// stops the run. Prints each command's median time and, for each pair of commands, the
 // median of the rounds' ratios, so that what the machine's other load does to both cancels.
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,10 +26,10 @@ struct Command {
 };
 
 // Seconds from the spawn to the exit; negative when the command cannot start or fails.
-double Run(Command& command) {
+double Run(Command& command, int out) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
   const auto start = std::chrono::steady_clock::now();
   pid_t child;
   int status = 0;
@@ -63,12 +63,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int cpu = PinToOneProcessor();
+  std::FILE* const scratch = std::tmpfile();
+  if (scratch == nullptr) {
+    std::perror("tmpfile");
+    return 1;
+  }
 
   // A round untimed first, so that every program and the file are in memory.
   for (int round = -1; round < rounds; ++round) {
     for (std::size_t turn = 0; turn < commands.size(); ++turn) {
       Command& command = commands[(turn + static_cast<std::size_t>(round + 1)) % commands.size()];
-      const double seconds = Run(command);
+      const double seconds = Run(command, ::fileno(scratch));
       if (seconds < 0) {
         std::fprintf(stderr, "%s failed: %s\n", command.label.c_str(), command.args[0]);
         return 1;

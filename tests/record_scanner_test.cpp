@@ -256,11 +256,15 @@ std::string SheetRows(int count) {
   return rows;
 }
 
-// What the records in turn read in a spreadsheet's rows, where only the quotes tell a record's
-// line from a line inside a cell, through buffers that end at every place in and around them.
-TEST_P(EveryTier, FindsARecordInASpreadsheetsRows) {
-  const std::string rows = SheetRows(24);
-  const std::vector<ScanCase> cases = {
+// Files of a spreadsheet's rows around a record, where only the quotes tell a record's line from
+// a line inside a cell, and what the records in turn read in them.
+std::vector<ScanCase> SpreadsheetCases(const std::string& rows) {
+  // More than a block on, a quoted cell holding a line that reads as a record once the line
+  // before is skipped as damage.
+  const std::string later = std::string(70, 'x') + ",\"q\nk,2,,\nq\"\n";
+  // A row longer than a block, of bare cells.
+  const std::string bare = "j," + std::string(70, '1') + ",,\n";
+  return {
       {"a bare row", rows + "k,1,,\n" + rows, "k", "1"},
       {"a line inside a quoted cell that starts like the record",
        rows + "k,1,,\n" + "j,,,\"a\nk,2,,\n\"\n" + rows, "k", "1"},
@@ -282,14 +286,53 @@ TEST_P(EveryTier, FindsARecordInASpreadsheetsRows) {
       {"a cell cut off, then the rows", rows + "k,1,,\n" + "j,\"cut\n" + "k,2,,\n" + rows, "k",
        "2"},
       {"a cell cut off at the end of the file", rows + "k,1,,\n" + "k,\"cut\n", "k", "1"},
+      {"a match among long bare rows", rows + bare + "k,1,,\n" + bare + "kz,2,,\n" + bare + rows,
+       "k", "1"},
+      {"a quoted cell running on past a block, a line in it that starts like the record",
+       rows + "k,1,,\n" + "j,\"" + std::string(70, 'x') + "\nk,2,,\n\"\n" + rows, "k", "1"},
+      {"a lone CR in a bare row, a quoted cell a block on",
+       rows + "k,1,,\n" + "j,a\r" + later + rows, "k", "2"},
+      {"a closing quote followed by text, a quoted cell a block on",
+       rows + "k,1,,\n" + "j,\"a\"b" + later + rows, "k", "2"},
+      {"a lone CR after a quoted cell, a quoted cell a block on",
+       rows + "k,1,,\n" + "j,\"a\",b\r" + later + rows, "k", "2"},
       {"half the rows a spreadsheet's, then QIRO's",
        rows + "k,1,,\n" + rows + Record("k", "2") + WholeRecords(20), "k", "2"},
+      // The line starts take over again in QIRO's rows, and give way again at a bare row.
+      {"QIRO's rows after a spreadsheet's, the key in both, then bare again",
+       rows + "k,1,,\n" + rows + WholeRecords(20) + Record("k", "2") + WholeRecords(20) +
+           "k,3,,\n" + rows + WholeRecords(20),
+       "k", "3"},
+      {"QIRO's rows after a spreadsheet's, the key in QIRO's, then one of its that does not read",
+       rows + "k,1,,\n" + WholeRecords(20) + Record("k", "2") + WholeRecords(20) +
+           "\"k\",\"x\"y\",\"\",\"\"\r\n" + WholeRecords(20),
+       "k", "2"},
+      {"a spreadsheet's rows after QIRO's after a spreadsheet's, the key in the first alone",
+       rows + "k,1,,\n" + WholeRecords(20) + rows + WholeRecords(20), "k", "1"},
   };
-  for (const ScanCase& c : cases) {
+}
+
+// Through buffers that end at every place in and around them.
+TEST_P(EveryTier, FindsARecordInASpreadsheetsRows) {
+  for (const ScanCase& c : SpreadsheetCases(SheetRows(24))) {
     WriteFile(c.file);
     for (size_t buffer = 1; buffer <= 130; ++buffer) {
       EXPECT_EQ(PostalFound(c.key, GetParam(), buffer), c.postal)
           << c.what << ", buffer " << buffer;
+    }
+  }
+}
+
+// Through a search's own buffer, after a row of every length up to a block's, so that each byte
+// falls at every place of the blocks a pass over many takes whole.
+TEST_P(EveryTier, FindsARecordInASpreadsheetsRowsInWholeBlocks) {
+  const std::string rows = SheetRows(24);
+  for (int shift = 0; shift < 64; ++shift) {
+    const std::string before = rows + "j," + std::string(static_cast<size_t>(shift), '1') + ",,\n";
+    for (const ScanCase& c : SpreadsheetCases(rows)) {
+      WriteFile(before + c.file);
+      EXPECT_EQ(PostalFound(c.key, GetParam(), RecordScanner::kBufferSize), c.postal)
+          << c.what << ", shifted by " << shift;
     }
   }
 }

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-// For the tier files alone: internal linkage, as in walk.h.
+// For the tier files alone: internal linkage, so that each is built with its file's flags.
 namespace Scan {
 namespace {
 

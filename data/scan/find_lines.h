@@ -9,7 +9,7 @@
 // Looks for where a wanted name may start a line, as a byte search does: most blocks pay for two
 // compares of 16-bit words that find the name's first two bytes at any offset; a block holding
 // them pays for the compares that find those bytes after a quote or an LF, and a name found
-// there for a look at its other bytes. For internal linkage, as in walk.h, and for the tier
+// there for a look at its other bytes. For internal linkage, as in bits.h, and for the tier
 // files alone.
 namespace Scan {
 namespace {

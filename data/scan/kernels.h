@@ -12,37 +12,6 @@ namespace Scan {
 
 inline constexpr std::size_t kBlock = 64;
 
-// What a walk carries from one call to the next, and what it found where it stopped. Bit i of
-// a mask stands for byte i of a 64-byte block.
-struct WalkState {
-  // In: a mask of the first block's quotes to read; a quote of the first block to take as
-  // following `"\r\n` (the record start itself).
-  std::uint64_t first_quotes = ~std::uint64_t{0};
-  std::uint64_t first_start = 0;
-  // Out: the last block before the stop that holds record openers, and those openers.
-  std::size_t last_block = SIZE_MAX;
-  std::uint64_t last_openers = 0;
-  // Out, for the block it stopped at: its record openers, the openers out of place (a record
-  // opener not after `"\r\n`, a field opener not after `",`), and record openers a wanted name
-  // may follow.
-  std::uint64_t openers = 0;
-  std::uint64_t bad = 0;
-  std::uint64_t names = 0;
-};
-
-// Reads the quotes' roles through `blocks` blocks of bytes, by pairing them across separators,
-// and stops at the first block holding a bad opener or a name that may be key. Returns that block's
-// index, or blocks. Reads 3 bytes before bytes and 64 past the end.
-// Each is defined in tier_<name>.cpp, which CMake builds with the flags of the tier's needs.
-using WalkFn = std::size_t (*)(const char* bytes, std::size_t blocks, const Cp932::Key& key,
-                               WalkState* state);
-std::size_t WalkSse2Pairs(const char* bytes, std::size_t blocks, const Cp932::Key& key,
-                          WalkState* state);
-std::size_t WalkAvx2Pairs(const char* bytes, std::size_t blocks, const Cp932::Key& key,
-                          WalkState* state);
-std::size_t WalkAvx512Pairs(const char* bytes, std::size_t blocks, const Cp932::Key& key,
-                            WalkState* state);
-
 // What the structural pass carries from block to block, and what it found where it stopped.
 struct StructureState {
   // In: the bit of the first block at which a sure record start lies, while fresh; how many
@@ -50,12 +19,9 @@ struct StructureState {
   bool fresh = true;
   std::uint64_t first = 0;
   std::size_t limit = 0;
-  // Carried: all ones when the block before ended inside quotes, and what its last byte was.
+  // Carried: all ones when the block before ended inside quotes (its last byte, read again,
+  // tells the rest).
   std::uint64_t inside = 0;
-  std::uint64_t after_mark = 0;  // a comma, LF or quote
-  std::uint64_t after_closing = 0;
-  std::uint64_t after_cr = 0;  // outside quotes
-  std::uint64_t after_inside_lf = 0;
   // Out: the last block before the stop that holds record ends (LFs outside quotes), and those.
   std::size_t last_block = SIZE_MAX;
   std::uint64_t last_ends = 0;
@@ -68,7 +34,8 @@ struct StructureState {
 
 // Finds, from a sure record start, the record ends outside quotes through `blocks` blocks, and
 // stops at the first block holding a byte that may read otherwise or the end before a name that
-// may be key. Returns that block's index, or blocks. Reads 67 bytes past the end.
+// may be key. Returns that block's index, or blocks. Reads the byte before each block but a
+// fresh one, and 67 bytes past the end.
 using StructureFn = std::size_t (*)(const char* bytes, std::size_t blocks, const Cp932::Key& key,
                                     StructureState* state);
 std::size_t StructureSse2(const char* bytes, std::size_t blocks, const Cp932::Key& key,
@@ -97,11 +64,11 @@ inline constexpr std::size_t kMostBefore = 64;
 // anchor + 2 bytes before bytes, and 64 past the end. key has a first byte.
 using FindFn = std::size_t (*)(const char* bytes, std::size_t blocks, const Cp932::Key& key,
                                FindState* state, std::uint64_t* starts);
-std::size_t FindSse2Lines(const char* bytes, std::size_t blocks, const Cp932::Key& key,
-                          FindState* state, std::uint64_t* starts);
-std::size_t FindAvx2Lines(const char* bytes, std::size_t blocks, const Cp932::Key& key,
-                          FindState* state, std::uint64_t* starts);
-std::size_t FindAvx512Lines(const char* bytes, std::size_t blocks, const Cp932::Key& key,
-                            FindState* state, std::uint64_t* starts);
+std::size_t FindSse2(const char* bytes, std::size_t blocks, const Cp932::Key& key, FindState* state,
+                     std::uint64_t* starts);
+std::size_t FindAvx2(const char* bytes, std::size_t blocks, const Cp932::Key& key, FindState* state,
+                     std::uint64_t* starts);
+std::size_t FindAvx512(const char* bytes, std::size_t blocks, const Cp932::Key& key,
+                       FindState* state, std::uint64_t* starts);
 
 }  // namespace Scan

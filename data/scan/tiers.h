@@ -14,17 +14,16 @@ enum Need : unsigned {
   kAvx512 = 1 << 1,  // AVX-512 F and BW, and the system saving ZMM
 };
 
-// A way of reading data.csv: the careful byte-by-byte path alone, or with a walk over the
-// regular records. Its name is the one it has everywhere: walk, file, CMake and benchmark.
+// A way of reading data.csv: the careful byte-by-byte path alone, or with one instruction set's
+// kernels. Its name is the one it has everywhere: file, CMake and benchmark.
 struct Tier {
   const char* name;
   const char* description;
   unsigned needs;  // of Need
-  WalkFn walk;     // null for the careful path alone
-  // Null, or where a wanted name may start a line, which finds most names without the walk.
-  FindFn find = nullptr;
-  // Null, or the structural pass, which the records in turn then take instead of the walk.
-  StructureFn structure = nullptr;
+  // Both null for the careful path alone. Where a wanted name may start a line, which finds
+  // most names; and the pass over the quotes' structure, which the records in turn go by.
+  FindFn find;
+  StructureFn structure;
 };
 
 inline constexpr Tier kBytes = {"bytes", "the careful path alone, byte by byte", 0, nullptr,

@@ -64,18 +64,15 @@ unsigned Detect() {
 // Slowest first: a search reads with the last one this processor runs.
 constexpr Tier kTiers[] = {
     kBytes,
-    {"sse2_pairs", "SSE2 marks, quotes paired across separators", 0, WalkSse2Pairs},
-    {"avx2_pairs", "AVX2 marks, quotes paired across separators", kAvx2, WalkAvx2Pairs},
-    {"avx512_pairs", "AVX-512 marks, quotes paired across separators", kAvx512, WalkAvx512Pairs},
-    {"sse2_lines", "SSE2 finds the name at line starts, else passes over the quotes' structure", 0,
-     WalkSse2Pairs, FindSse2Lines, StructureSse2},
-    {"avx2_lines", "AVX2 finds the name at line starts, else passes over the quotes' structure",
-     kAvx2, WalkAvx2Pairs, FindAvx2Lines, StructureAvx2},
+    {"sse2", "SSE2 finds the name at line starts, else passes over the quotes' structure", 0,
+     FindSse2, StructureSse2},
+    {"avx2", "AVX2 finds the name at line starts, else passes over the quotes' structure", kAvx2,
+     FindAvx2, StructureAvx2},
     // The structure pass of AVX-512's own lanes has never run on such a processor: it takes
     // AVX2's, which every AVX-512 processor has.
-    {"avx512_lines",
+    {"avx512",
      "AVX-512 finds the name at line starts, else passes over the quotes' structure with AVX2",
-     kAvx512 | kAvx2, WalkAvx512Pairs, FindAvx512Lines, StructureAvx2},
+     kAvx512 | kAvx2, FindAvx512, StructureAvx2},
 };
 
 }  // namespace

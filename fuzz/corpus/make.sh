@@ -84,3 +84,19 @@ sc sheet-romaji-names '\x0b\x30Yamada Taro'$sheet'Yamada Taro,1,,\nYamada Tarou,
 sc name-past-the-buffer '\x0b\x07Yamada Taro'$run'Yamada Taroz,1,,\n"Yamada Taroz","2","",""\r\n'$run
 sc key-of-lines '\x0a\x05a\r\na\r\na\r\na'$run'a\r\na\r\na\r\na\r\na\r\n"a\r\na\r\na\r\na","1","",""\r\n'$run
 sc damaged-matches '\x01\x20a'$run'"a","x"y","",""\r\n"a","x"y","",""\r\n"a","x"y","",""\r\n'$run
+# Calc's save with every text cell quoted: "" cells and doubled quotes, bare numbers.
+calc='"a",1000001,"03-0000-0000","x""y"""\n"b","100-0001","","'$tokyo'"\n"c",2,"","'${osaka//\\r\\n/\\n}'""z"""\n'
+sc calc-every-text-quoted '\x01\x30a'$calc$calc'"a",1,"",""\n'$calc
+# The key only in the spreadsheet's half, QIRO's rows after it.
+others='"b","100-0001","03-0000-0000","x,y"\r\n"c","","","'$tokyo'"\r\n"d","2","","'$osaka'"\r\n'
+sc sheet-then-appended-key-in-sheet '\x01\x30a'$sheet$sheet'a,1,,\n'$others$others
+# The key saved again in every other row, more matches than a buffer keeps waiting.
+often=''
+for i in $(seq 100); do often+='"a","'$i'","",""\r\n"b","","",""\r\n'; done
+sc key-saved-often '\x01\x40a'$often
+sc key-saved-often-long-buffer '\x81\x00a'$often
+# Seeds kept from fuzzing runs, spelled out byte for byte.
+sc fields-that-spell-separators '\x01(k"a","1","03","x,\x0d\x0ay"\x0d\x0a"k",",","",""\x0d\x0a"b","\x0d\x0a","",""\x0d\x0a"k","2,","",""\x0d\x0a"k","3",x,""\x0d\x0a"k","4",""\x0d\x0a"c","",",",""\x0d\x0a"k","5","","","","6"\x0d\x0a"a","1","03","x,\x0d\x0ay"\x0d\x0a"k",",","",""\x0d\x0a"b","\x0d\x0a","",""\x0d\x0a"k","2,","",""\x0d\x0a"k","3",x,""\x0d\x0a"k","4",""\x0d\x0a"c","",",",""\x0d\x0a"k","5","","","","6"\x0d\x0a"a","1","03","x,\x0d\x0ay"\x0d\x0a"k",",","",""\x0d\x0a"b","\x0d\x0a","",""\x0d\x0a"k","2,","",""\x0d\x0a"k","3",x,""\x0d\x0a"k","4",""\x0d\x0a"c","",",",""\x0d\x0a"k","5","","","","6"\x0d\x0a"k","last","",""\x0d\x0a'
+sc line-start-bare-after-quoted '\x01\x06k"k","1","",""\x0d\x0a"j","","","a\x0d\x0ak,x"\x0d\x0ak,bare,,\x0d\x0a'
+sc line-start-damaged-after-match '\x01\x02k"k","1","",""\x0d\x0a"k","x"y","",""\x0d\x0a"k","x"y","",""\x0d\x0a"k","x"y","",""\x0d\x0a"k","x"y","",""\x0d\x0a"k","x"y","",""\x0d\x0a"k","x"y","",""\x0d\x0a"k","x"y","",""\x0d\x0a"k","x"y","",""\x0d\x0a"k","x"y","",""\x0d\x0a"k","x"y","",""\x0d\x0a"k","x"y","",""\x0d\x0a"k","x"y","",""\x0d\x0a"k","x"y","",""\x0d\x0a"k","x"y","",""\x0d\x0a"k","x"y","",""\x0d\x0a"k","x"y","",""\x0d\x0a"k","x"y","",""\x0d\x0a"k","x"y","",""\x0d\x0a"k","x"y","",""\x0d\x0a"k","x"y","",""\x0d\x0a'
+sc line-start-two-byte-name '\x02>\x88\xe4"\x88\xe4","1","",""\x0d\x0a"a","","","\x0d\x0a\x88\xe4,2"\x0d\x0a\x88\xe4,bare\x0d\x0a'

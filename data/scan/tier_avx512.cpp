@@ -3,8 +3,8 @@
 
 namespace Scan {
 
-std::size_t FindAvx512Lines(const char* bytes, std::size_t blocks, const Cp932::Key& key,
-                            FindState* state, std::uint64_t* starts) {
+std::size_t FindAvx512(const char* bytes, std::size_t blocks, const Cp932::Key& key,
+                       FindState* state, std::uint64_t* starts) {
   return FindLines<LanesAvx512, true>(bytes, blocks, key, state, starts);
 }
 
