@@ -8,8 +8,10 @@
 //    comes back line by line, as it does to a save (docs/file-format.md). For a key whose first
 //    byte is such, a pass as fast as a byte search (scan/find_lines.h) finds the lines that
 //    open with a name that may be key; the last quoted one that reads is the answer. A bare
-//    line that opens with key marks a spreadsheet's book: from the last quoted match that reads
-//    (or the file's start) the records are then read in turn. So they are for any other key.
+//    line that opens with key marks a spreadsheet's rows: from the last quoted match that reads
+//    (or the last sure start) the records are then read in turn past it, and the line starts
+//    take over again where a buffer opens with QIRO's own rows. For any other key the records
+//    are read in turn throughout.
 // 2. The records in turn (ScanFrom), from a sure record start:
 //    - the structural pass (StructuredRecords; scan/structure.h) takes the buffer 64 bytes at a
 //      time and knows which bytes lie inside quotes: a quote flips inside and out, a doubled one
@@ -60,15 +62,6 @@ bool MayOpenKey(const char* p, const Cp932::Key& key) {
   return std::find(key.first, key.first + key.first_count, c) != key.first + key.first_count;
 }
 
-// Whether the record at the buffer's position at may be named key, by the bytes its name
-// opens with where a match holds the key's own bytes and no quote.
-bool NameMayBeAt(const ScanBuffer& in, std::size_t at, const Cp932::Key& key) {
-  if (!key.same_bytes || std::memchr(key.bytes, '"', key.size) != nullptr) return true;
-  const std::size_t name = at + (in.Data()[at] == '"' ? 1 : 0);
-  if (in.End() - name < key.size + 1) return true;
-  return std::memcmp(in.Data() + name, key.bytes, key.size) == 0;
-}
-
 // The structural pass: from the position, a sure record start, on to the start of the next
 // record the careful path must read: one whose name may be key, one holding a byte that may
 // read otherwise than the quotes' structure says, or the buffer's last, which it cannot see
@@ -94,12 +87,10 @@ void StructuredRecords(ScanBuffer& in, Scan::StructureFn structure, const Cp932:
     // Only what lies before the first byte out of place counts.
     const std::size_t at = stop * kBlock;
     const std::uint64_t before_bad = BelowLowest(state.bad);
-    for (std::uint64_t names = state.names & before_bad; names != 0; names &= names - 1) {
-      const std::size_t name = at + static_cast<std::size_t>(std::countr_zero(names)) + 1;
-      if (NameMayBeAt(in, name, key)) {
-        in.MoveTo(name);
-        return;
-      }
+    // The kernel stops only at a name whose bytes may be key's: the careful path reads it.
+    if (const std::uint64_t names = state.names & before_bad; names != 0) {
+      in.MoveTo(at + static_cast<std::size_t>(std::countr_zero(names)) + 1);
+      return;
     }
     if (const std::uint64_t ends = state.ends & before_bad; ends != 0) {
       next = at + HighestBit(ends) + 1;
@@ -110,12 +101,15 @@ void StructuredRecords(ScanBuffer& in, Scan::StructureFn structure, const Cp932:
   in.MoveTo(next);
 }
 
+// Whether c may follow a field's closing quote: another quote, a separator or a line end.
+bool MayFollowClosingQuote(char c) { return c == '"' || c == ',' || c == '\r' || c == '\n'; }
+
 // Whether the record at the position opens as QIRO's own do: a quote, then a byte that may not
 // follow a closing quote.
 bool OpensAsSaved(const ScanBuffer& in) {
   if (in.End() - in.Pos() < 2) return false;
   const char* p = in.Data() + in.Pos();
-  return p[0] == '"' && p[1] != '"' && p[1] != ',' && p[1] != '\r' && p[1] != '\n';
+  return p[0] == '"' && !MayFollowClosingQuote(p[1]);
 }
 
 // Reads the records in turn from the position, a sure record start, and keeps in *found the
@@ -153,8 +147,7 @@ bool StartsItsLine(const Cp932::Key& key) {
   if (key.size == 0 || key.first_count == 0) return false;
   if (std::memchr(key.bytes, '"', key.size) != nullptr) return false;
   for (std::size_t i = 0; i < key.first_count; ++i) {
-    const char c = static_cast<char>(key.first[i]);
-    if (c == '"' || c == ',' || c == '\r' || c == '\n') return false;
+    if (MayFollowClosingQuote(static_cast<char>(key.first[i]))) return false;
   }
   return true;
 }
