@@ -138,24 +138,26 @@ struct NameOpens {
 
 // Whether a whole block, after bytes that left no quote open, no closing quote and no CR just
 // before it, is bare cells and line ends alone, each LF a record end before no name that may be
-// key: no quote, in it or just after it, no CR that no LF follows, no LF before the bytes such a
-// name opens with. Such a block cannot be damaged, and the pass looks at it no further. Reads 66
-// bytes.
+// key: no quote, no CR that no LF follows, no LF before a byte such a name opens with. Such a
+// block cannot be damaged, and the pass looks at it no further. Reads 66 bytes.
 template <class Lanes>
 bool PlainBlock(const char* block, const NameOpens<Lanes>& opens) {
   const auto lf = Lanes::Splat('\n'), cr = Lanes::Splat('\r');
+  const Block64<Lanes> in(block), next(block + 1);
   auto m = Lanes::None();
   for (int i = 0; i < Block64<Lanes>::kLanes; ++i) {
-    const char* const p = block + i * Lanes::kWidth;
-    const auto in = Lanes::Load(p), next = Lanes::Load(p + 1);
-    m = Lanes::Or(m, Lanes::Equal(in, opens.quote));
-    m = Lanes::Or(m, Lanes::AndNot(Lanes::Equal(in, cr), Lanes::Equal(next, lf)));
-    // With no quote in the block, a quoted name opens only after its last byte: the bare ones.
-    auto name = opens.empty ? Lanes::Equal(next, opens.comma) : opens.First(p + 1);
-    if (opens.by_second) name = Lanes::EqualWhere(name, Lanes::Load(p + 2), opens.second);
-    m = Lanes::Or(m, Lanes::And(Lanes::Equal(in, lf), name));
+    m = Lanes::Or(m, Lanes::Equal(in.lane[i], opens.quote));
+    m = Lanes::Or(m, Lanes::AndNot(Lanes::Equal(in.lane[i], cr), Lanes::Equal(next.lane[i], lf)));
+    auto name = opens.MayOpen(next.lane[i]);
+    if (opens.by_second) {
+      // A bare name by its second byte too; a quoted one by its quote alone.
+      name = Lanes::Or(
+          Lanes::EqualWhere(name, Lanes::Load(block + 2 + i * Lanes::kWidth), opens.second),
+          Lanes::Equal(next.lane[i], opens.quote));
+    }
+    m = Lanes::Or(m, Lanes::And(Lanes::Equal(in.lane[i], lf), name));
   }
-  return !Lanes::Any(m) && block[kBlock] != '"';
+  return !Lanes::Any(m);
 }
 
 // Of the record ends in names, those after which the name's bytes, up to the key's first quote,
