@@ -288,6 +288,9 @@ std::vector<ScanCase> SpreadsheetCases(const std::string& rows) {
       {"a cell cut off at the end of the file", rows + "k,1,,\n" + "k,\"cut\n", "k", "1"},
       {"a quoted name after a bare row longer than a block",
        rows + "k,1,,\n" + bare + "\"k\",2,,\n" + rows, "k", "2"},
+      // Keys the line starts cannot serve, so that the records in turn alone find them.
+      {"a quoted name that opens with a comma, after a bare row longer than a block",
+       rows + bare + "\",k\",2,,\n" + rows, ",k", "2"},
       {"an empty name after a bare row longer than a block", rows + bare + ",2,,\n" + rows, "",
        "2"},
       {"a match among long bare rows", rows + bare + "k,1,,\n" + bare + "kz,2,,\n" + bare + rows,
